@@ -1,0 +1,17 @@
+# System libraries, all from Debian 12 packages (scripts/install-deps.sh).
+find_package(Threads REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Protobuf REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+
+if(NOT VELLMOOR_FUZZ)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base gl)
+  include(${wxWidgets_USE_FILE})
+  find_package(GTest REQUIRED)
+  if(VELLMOOR_BENCH AND NOT VELLMOOR_SANITIZE)
+    find_package(benchmark REQUIRED)
+  endif()
+endif()

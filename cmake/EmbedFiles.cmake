@@ -1,0 +1,12 @@
+# Writes OUT: one byte array per file in FILES, named builtin_<stem>, plus its size.
+file(WRITE ${OUT} "// Generated from data/*.png; do not edit.\n#include <cstddef>\n")
+separate_arguments(FILES)
+foreach(f ${FILES})
+  get_filename_component(stem ${f} NAME_WE)
+  file(READ ${f} hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR size "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  file(APPEND ${OUT} "extern const unsigned char builtin_${stem}[] = {${bytes}};\n")
+  file(APPEND ${OUT} "extern const std::size_t builtin_${stem}_size = ${size};\n")
+endforeach()
