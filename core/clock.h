@@ -16,3 +16,5 @@ void kesl_sleep_seconds(int seconds);
 // Test seam: a replacement for the raw monotonic tick count (milliseconds) and
 // the wall clock (seconds). Pass empty functions to restore the system clocks.
 void kesl_set_time_source(std::function<int64_t()> tick_ms, std::function<int64_t()> wall_seconds);
+// The raw monotonic tick count in milliseconds (or the test source).
+int64_t kesl_tick_ms();

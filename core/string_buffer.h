@@ -16,6 +16,7 @@ class string_buffer {
   string_buffer& operator=(const string_buffer&) = delete;
 
   string_buffer& append(const char* text);  // null appends "(null)"
+  // At most `count` characters, stopping early at a terminator.
   string_buffer& append(const char* text, std::size_t count);
   string_buffer& append(char c);
   string_buffer& append_int(long long value);
@@ -28,6 +29,8 @@ class string_buffer {
   int length() const { return length_; }
   int capacity() const { return capacity_; }
   bool full() const { return length_ >= capacity_; }
+  // Whether characters were dropped since the last clear.
+  bool overflowed() const { return overflowed_; }
 
  private:
   void report_overflow() const;
@@ -39,4 +42,5 @@ class string_buffer {
   int capacity_;
   int length_ = 0;
   bool quiet_ = false;
+  bool overflowed_ = false;
 };
