@@ -12,7 +12,7 @@ class kesl_data_queue {
  public:
   static constexpr int buffer_bytes = 4072;
 
-  explicit kesl_data_queue(int buffer_limit = -1);  // -1: unlimited
+  explicit kesl_data_queue(int buffer_limit = -1);  // -1 (or 0): unlimited
   ~kesl_data_queue();
   kesl_data_queue(const kesl_data_queue&) = delete;
   kesl_data_queue& operator=(const kesl_data_queue&) = delete;
@@ -28,6 +28,9 @@ class kesl_data_queue {
   void clear();
 
  private:
+  bool try_create_new_buffer();  // false when full or out of memory
+  void warn_if_exhausted_head() const;
+
   private_socket_queue_buffer* head_ = nullptr;
   private_socket_queue_buffer* tail_ = nullptr;
   private_socket_queue_buffer* write_ = nullptr;
