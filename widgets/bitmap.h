@@ -49,11 +49,11 @@ class kesl_bitmap {
 
   // An empty bitmap has no pixels: primitives log and draw nothing.
   kesl_bitmap() = default;
-  // A width x height bitmap of transparent black; an empty one when either
-  // side is below 1.
+  // A width x height bitmap of opaque black; an empty one when either side
+  // is below 1.
   kesl_bitmap(int width, int height);
 
-  // Replaces the pixels by width x height transparent black ones (empty when
+  // Replaces the pixels by width x height opaque black ones (empty when
   // either side is below 1). Returns whether the bitmap now has pixels.
   bool Create(int width, int height);
 
