@@ -75,7 +75,7 @@ class kesl_rpc_channel_base {
  private:
   void set_failure_reason(const char* message);
   void fail(const char* message);
-  void prepare_refusal(const char* text, const char* reason);
+  void prepare_refusal(const char* reason, const char* text);
   int accumulate_line(const unsigned char* bytes, int count, bool* line_complete);
   void process_request_line();
   void process_reply_line();
