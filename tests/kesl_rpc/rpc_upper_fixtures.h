@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "core/log_writer.h"
 #include "core/string_buffer.h"
+#include "kesl_rpc/channel_base.h"
+#include "kesl_rpc/proto/kesl_rpc.pb.h"
 #include "kesl_rpc/rk_keys.h"
 
 class log_capture {
@@ -73,3 +76,90 @@ inline std::string private_text(const kesl_rk& key) {
   key.evkt(out);
   return out.c_str();
 }
+
+// Moves bytes both ways between two ends of a connection (anything with
+// tx_get_bytes and rx_store_bytes) until nothing moves; returns the bytes moved.
+template <class end_a, class end_b>
+int pump_bytes(end_a& a, end_b& b, int max_rounds = 50) {
+  static unsigned char buffer[65536];
+  int total = 0;
+  for (int round = 0; round < max_rounds; ++round) {
+    int moved = 0;
+    int n = a.tx_get_bytes(buffer, sizeof buffer);
+    if (n > 0) b.rx_store_bytes(buffer, n);
+    moved += n > 0 ? n : 0;
+    n = b.tx_get_bytes(buffer, sizeof buffer);
+    if (n > 0) a.rx_store_bytes(buffer, n);
+    moved += n > 0 ? n : 0;
+    total += moved;
+    if (moved == 0) break;
+  }
+  return total;
+}
+
+// A bare channel base standing in for the peer of an authenticated channel,
+// so that a test can send whatever handshake messages it likes.
+class scripted_peer {
+ public:
+  using frame_info = kesl_rpc_channel_base::frame_info;
+  explicit scripted_peer(int role) : base_(role) {}
+
+  int tx_get_bytes(void* buffer, int capacity) { return base_.tx_get_bytes(buffer, capacity); }
+  int rx_store_bytes(const void* bytes, int count) { return base_.rx_store_bytes(bytes, count); }
+
+  // The next block received; false when none is complete.
+  bool next_block(frame_info* info, std::string* data) {
+    std::unique_ptr<frame_info> got;
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+    if (!base_.rx_get_block(&got, &bytes, &size)) return false;
+    *info = *got;
+    data->assign(reinterpret_cast<const char*>(bytes.get()), size);
+    return true;
+  }
+  // The next block as a handshake message; false when none, or not one.
+  bool next_auth(kesl_rpc::kesl_rpc_channel_auth* message) {
+    frame_info info;
+    std::string data;
+    return next_block(&info, &data) && info.owner() == kesl_rpc::OWNER_AUTH &&
+           message->ParseFromString(data);
+  }
+  void send_block(const frame_info& info, const std::string& data) {
+    base_.tx_send_block(info, data.data(), data.size());
+  }
+  void send_auth(const kesl_rpc::kesl_rpc_channel_auth& message) {
+    frame_info info;
+    info.set_owner(kesl_rpc::OWNER_AUTH);
+    info.set_proto_name("kesl_rpc.kesl_rpc_channel_auth");
+    send_block(info, message.SerializeAsString());
+  }
+  void send_application_block(const std::string& data) {
+    frame_info info;
+    info.set_proto_name("kesl_client_rpc.text_block");
+    info.set_rpc_service_name("text_block");
+    info.set_message_type(kesl_rpc::RPC_MESSAGE_TYPE_PACKET);
+    send_block(info, data);
+  }
+
+ private:
+  kesl_rpc_channel_base base_;
+};
+
+inline std::string signature_of(const kesl_rk& key, const std::string& text) {
+  string_buffer out(4000);
+  key.ss(text.c_str(), out);
+  return out.c_str();
+}
+
+// Records what a status callback heard.
+struct status_record {
+  int calls = 0;
+  bool last_was_success = false;
+  std::string last_reason;
+  static void callback(void* argument, const char* reason) {
+    auto* record = static_cast<status_record*>(argument);
+    ++record->calls;
+    record->last_was_success = reason == nullptr;
+    record->last_reason = reason ? reason : "";
+  }
+};
