@@ -24,12 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char text[1000];
   char tiny[16];
   int value = 0;
-  // Each call consumes input or ends it, so this loop is bounded by the size.
+  // Every read_tag consumes input or meets its end, so size + 2 calls reach
+  // the end of any document.
   for (std::size_t steps = 0; steps <= bytes.size() + 1; ++steps) {
-    if (!reader.read_tag(steps % 3 ? name : tiny, steps % 3 ? sizeof name : small)) {
-      if (reader.depth() == 0 && reader.read_tag(name, sizeof name) == 0 && reader.depth() == 0) break;
-      continue;
-    }
+    if (!reader.read_tag(steps % 3 ? name : tiny, steps % 3 ? static_cast<int>(sizeof name) : small)) continue;
     switch (steps % 4) {
       case 0: reader.read_data(text, sizeof text); break;
       case 1: reader.read_data(&value); break;
