@@ -1,0 +1,537 @@
+#include "display/text_model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "core/log.h"
+#include "display/text_url.h"
+
+const kesl_textctrl_frame kesl_text_model::default_frame{};
+
+namespace {
+
+uint32_t pack(const kesl_color& c) {
+  auto channel = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+  return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
+}
+
+int64_t saturating_add(int64_t a, int64_t b) {
+  if (b > 0 && a > std::numeric_limits<int64_t>::max() - b) return std::numeric_limits<int64_t>::max();
+  if (b < 0 && a < std::numeric_limits<int64_t>::min() - b) return std::numeric_limits<int64_t>::min();
+  return a + b;
+}
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
+}  // namespace
+
+kesl_text_model::kesl_text_model() {
+  rows_.push_back({0, 0});
+  resize_row_cache();
+}
+
+// ---------------------------------------------------------------- geometry
+
+void kesl_text_model::set_font_metrics(const int* widths, int line_height) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (int i = 0; i < 256; ++i) {
+    // Only printable characters take room; widths stay small enough that
+    // sums over any row fit comfortably.
+    const int w = widths && i >= 32 && i <= 126 ? widths[i] : 0;
+    widths_[i] = std::clamp(w, 0, 1 << 16);
+  }
+  line_height_ = std::clamp(line_height, 1, 1 << 16);
+  update_wrap_width();
+  rewrap_locked();
+  resize_row_cache();
+}
+
+bool kesl_text_model::set_client_size(int width, int height) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  client_width_ = std::max(width, 1);
+  client_height_ = std::max(height, 1);
+  resize_row_cache();
+  if (!update_wrap_width()) return false;
+  if (line_wrap_) rewrap_locked();
+  return line_wrap_;
+}
+
+bool kesl_text_model::set_scrollbar(bool shown, int width) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  scrollbar_shown_ = shown;
+  scrollbar_width_ = std::max(width, 0);
+  row_cache_.reset();
+  if (!update_wrap_width()) return false;
+  if (line_wrap_) rewrap_locked();
+  return line_wrap_;
+}
+
+int kesl_text_model::text_area_width() const {
+  const int w = client_width_ - (scrollbar_shown_ ? scrollbar_width_ : 0);
+  return std::max(w, 1);
+}
+
+int kesl_text_model::inset() const {
+  if (!frame_enabled_) return 0;
+  const kesl_textctrl_frame& f = frame();
+  const int64_t total = static_cast<int64_t>(std::max(f.outer_width, 0)) + std::max(f.inner_width, 0);
+  return static_cast<int>(std::clamp<int64_t>(total, 0, client_height_ / 2));
+}
+
+int kesl_text_model::visible_rows() const { return std::max(client_height_ / line_height_, 1); }
+
+int kesl_text_model::half_page() const { return std::max(visible_rows() * 50 / 100, 1); }
+
+bool kesl_text_model::update_wrap_width() {
+  const int width = std::max(text_area_width() - 2 * inset(), 1);
+  if (width == wrap_width_) return false;
+  wrap_width_ = width;
+  return true;
+}
+
+void kesl_text_model::resize_row_cache() {
+  row_cache_.widths.assign(static_cast<size_t>(client_height_ / line_height_) + 1, 0);
+  row_cache_.full_clear = true;
+}
+
+// ------------------------------------------------------------------- frame
+
+bool kesl_text_model::set_frame_enabled(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  frame_enabled_ = on;
+  row_cache_.reset();
+  return update_wrap_width() && line_wrap_ ? (rewrap_locked(), true) : false;
+}
+
+bool kesl_text_model::set_frame_only_when_locked(bool on) {
+  frame_only_when_locked_ = on;
+  row_cache_.reset();
+  return false;
+}
+
+bool kesl_text_model::set_border(const kesl_textctrl_frame& frame) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  custom_frame_ = frame;
+  has_custom_frame_ = true;
+  row_cache_.reset();
+  return update_wrap_width() && line_wrap_ ? (rewrap_locked(), true) : false;
+}
+
+bool kesl_text_model::clear_border() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  has_custom_frame_ = false;
+  row_cache_.reset();
+  return update_wrap_width() && line_wrap_ ? (rewrap_locked(), true) : false;
+}
+
+// -------------------------------------------------------------------- text
+
+void kesl_text_model::append_text(const char* text) {
+  if (!text) return;
+  append_text(text, std::strlen(text));
+}
+
+void kesl_text_model::append_text(const char* text, size_t length) {
+  if (!text) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (skip_leading_newlines_) {
+    while (length > 0 && *text == '\n') {
+      ++text;
+      --length;
+    }
+    skip_leading_newlines_ = false;
+  }
+  append_locked(text, length);
+}
+
+void kesl_text_model::append_locked(const char* text, size_t length) {
+  size_t i = 0;
+  while (i < length) {
+    size_t j = i;
+    int64_t width = 0;
+    while (j < length) {
+      const unsigned char c = static_cast<unsigned char>(text[j]);
+      if (c == '\t' || c == '\n' || c == '\r') break;
+      width += widths_[c];
+      ++j;
+    }
+    if (j > i) {
+      add_text(text + i, j - i, width);
+      column_ += j - i;
+    }
+    if (j == length) break;
+    const char c = text[j];
+    if (c == '\t') {
+      const size_t target = column_ / tab_width * tab_width + tab_width;
+      add_blanks(target - column_);
+      column_ = target;
+    } else {
+      add_text(&text[j], 1, 0);
+      column_ = 0;
+      if (c == '\n') end_line(lines_.size());
+    }
+    i = j + 1;
+  }
+}
+
+void kesl_text_model::add_blanks(size_t count) {
+  static const char blanks[tab_width + 1] = "        ";
+  add_text(blanks, count, static_cast<int64_t>(widths_[' ']) * static_cast<int64_t>(count));
+}
+
+bool kesl_text_model::line_closed(size_t line) const {
+  const kesl_textctrl_source_line& l = lines_[line];
+  return l.length > 0 && l.text[l.length - 1] == '\n';
+}
+
+void kesl_text_model::add_text(const char* bytes, size_t count, int64_t width) {
+  if (lines_.empty() || line_closed(lines_.size() - 1)) {
+    kesl_textctrl_source_line fresh;
+    fresh.first_chunk = chunks_.size();
+    lines_.push_back(fresh);
+  }
+  kesl_textctrl_source_line& line = lines_.back();
+  char* place = arena_.grow_open(line.text, line.length, count);
+  if (!place) return;
+  std::memcpy(place, bytes, count);
+  const uint32_t rgb = pack(foreground_);
+  if (chunks_.size() == line.first_chunk || chunks_.back().rgb != rgb) {
+    chunks_.push_back({line.length, rgb, 0});
+  }
+  line.length += count;
+  open_row_width_ += width;
+  if (line_wrap_ && open_row_width_ >= wrap_width_) break_open_row();
+}
+
+void kesl_text_model::end_line(size_t next_line) {
+  open_row_width_ = 0;
+  place_new_row(next_line, 0);
+}
+
+void kesl_text_model::place_new_row(size_t source_line, size_t start) {
+  rows_.push_back({source_line, start});
+  if (!locked_) view_ = rows_.size() - 1;
+}
+
+// Splits the open row where it no longer fits: after the last blank before
+// the first character that reaches the wrap width, else before that
+// character. A blank that itself reaches the width stays on the upper row.
+void kesl_text_model::break_open_row() {
+  for (;;) {
+    const kesl_textctrl_render_line row = rows_.back();
+    if (row.source_line >= lines_.size()) return;
+    const kesl_textctrl_source_line& line = lines_[row.source_line];
+    const char* text = line.text + row.start;
+    const size_t length = line.length - row.start;
+    int64_t total = 0;
+    size_t after_blank = 0;
+    int64_t width_at_blank = 0;
+    size_t cut = 0;
+    int64_t cut_width = 0;
+    bool overflow = false;
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const int w = widths_[c];
+      if (total + w >= wrap_width_) {
+        overflow = true;
+        if (c == ' ') {
+          cut = i + 1;
+          cut_width = total + w;
+        } else if (after_blank > 0) {
+          cut = after_blank;
+          cut_width = width_at_blank;
+        } else {
+          cut = i;
+          cut_width = total;
+        }
+        break;
+      }
+      total += w;
+      if (c == ' ') {
+        after_blank = i + 1;
+        width_at_blank = total;
+      }
+    }
+    if (!overflow || cut == 0) return;  // not even one character fits: stays over-wide
+    place_new_row(row.source_line, row.start + cut);
+    open_row_width_ -= cut_width;
+    if (open_row_width_ < wrap_width_) return;
+  }
+}
+
+void kesl_text_model::clear_text() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  clear_locked();
+}
+
+void kesl_text_model::clear_locked() {
+  arena_.release();
+  lines_.release();
+  chunks_.release();
+  rows_.release();
+  rows_.push_back({0, 0});
+  open_row_width_ = 0;
+  view_ = 0;
+  column_ = 0;
+  skip_leading_newlines_ = true;
+  selection_active_ = false;
+  anchor_ = current_ = selection_start_ = selection_end_ = {};
+  row_cache_.reset();
+}
+
+void kesl_text_model::rewrap() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rewrap_locked();
+}
+
+void kesl_text_model::rewrap_locked() {
+  selection_active_ = false;
+  row_cache_.reset();
+  // A locked view keeps showing the same text after the rows change.
+  const bool keep_view = locked_ && view_ < rows_.size();
+  const kesl_textctrl_render_line kept = keep_view ? rows_[view_] : kesl_textctrl_render_line{};
+
+  rows_.clear();
+  rows_.push_back({0, 0});
+  view_ = 0;
+  const size_t count = lines_.size();
+  for (size_t i = 0; i < count; ++i) {
+    const kesl_textctrl_source_line& line = lines_[i];
+    open_row_width_ = text_width(line.text, line.length);
+    if (line_wrap_ && open_row_width_ >= wrap_width_) break_open_row();
+    if (line_closed(i)) end_line(i + 1);
+  }
+  if (lines_.empty() || line_closed(count - 1)) open_row_width_ = 0;
+  if (keep_view) view_ = row_containing(kept.source_line, kept.start);
+  else if (!locked_) view_ = rows_.size() - 1;
+}
+
+int64_t kesl_text_model::text_width(const char* text, size_t count) const {
+  int64_t total = 0;
+  for (size_t i = 0; i < count; ++i) total += widths_[static_cast<unsigned char>(text[i])];
+  return total;
+}
+
+size_t kesl_text_model::row_containing(size_t source_line, size_t offset) const {
+  // Rows are ordered by (source line, start): find the last one not after.
+  size_t lo = 0, hi = rows_.size();
+  while (hi - lo > 1) {
+    const size_t mid = lo + (hi - lo) / 2;
+    const kesl_textctrl_render_line& r = rows_[mid];
+    if (r.source_line < source_line || (r.source_line == source_line && r.start <= offset)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+void kesl_text_model::set_line_wrap(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  line_wrap_ = on;
+  rewrap_locked();
+}
+
+void kesl_text_model::set_text_colors(const kesl_color& foreground, const kesl_color& background) {
+  foreground_ = foreground;
+  base_background_ = background;
+  background_ = background;
+  row_cache_.reset();
+}
+
+// -------------------------------------------------------------------- rows
+
+size_t kesl_text_model::chunk_end(size_t line) const {
+  return line + 1 < lines_.size() ? lines_[line + 1].first_chunk : chunks_.size();
+}
+
+size_t kesl_text_model::row_end(size_t row) const {
+  const kesl_textctrl_render_line& r = rows_[row];
+  if (r.source_line >= lines_.size()) return 0;
+  if (row + 1 < rows_.size() && rows_[row + 1].source_line == r.source_line) return rows_[row + 1].start;
+  return lines_[r.source_line].length;
+}
+
+std::string_view kesl_text_model::row_text(size_t row) const {
+  if (row >= rows_.size()) return {};
+  const kesl_textctrl_render_line& r = rows_[row];
+  if (r.source_line >= lines_.size()) return {};
+  return std::string_view(lines_[r.source_line].text + r.start, row_end(row) - r.start);
+}
+
+bool kesl_text_model::row_ends_paragraph(size_t row) const {
+  if (row >= rows_.size()) return false;
+  const kesl_textctrl_render_line& r = rows_[row];
+  if (r.source_line >= lines_.size()) return false;
+  return row_end(row) == lines_[r.source_line].length && line_closed(r.source_line);
+}
+
+int64_t kesl_text_model::row_width(size_t row) const {
+  const std::string_view text = row_text(row);
+  return text_width(text.data(), text.size());
+}
+
+std::string_view kesl_text_model::source_line_text(size_t line) const {
+  if (line >= lines_.size()) return {};
+  return std::string_view(lines_[line].text, lines_[line].length);
+}
+
+// --------------------------------------------------------------- scrolling
+
+bool kesl_text_model::scroll_lines(int64_t delta) {
+  const int64_t last = static_cast<int64_t>(last_line());
+  int64_t position = saturating_add(static_cast<int64_t>(view_), delta);
+  position = std::max<int64_t>(position, visible_rows() - 1);
+  position = std::min(position, last);
+  if (position == last) return follow_end();
+  bool changed = false;
+  if (following_) {
+    following_ = false;
+    if (!lock_disabled_) locked_ = true;
+    changed = true;
+    row_cache_.reset();
+  }
+  view_ = static_cast<size_t>(position);
+  return changed;
+}
+
+bool kesl_text_model::scroll_up(int64_t lines) { return scroll_lines(-std::min<int64_t>(lines, half_page())); }
+bool kesl_text_model::scroll_down(int64_t lines) { return scroll_lines(std::min<int64_t>(lines, half_page())); }
+bool kesl_text_model::page_up() { return scroll_lines(-half_page()); }
+bool kesl_text_model::page_down() { return scroll_lines(half_page()); }
+
+bool kesl_text_model::follow_end() {
+  if (following_) {
+    view_ = last_line();
+    return false;
+  }
+  following_ = true;
+  locked_ = false;
+  view_ = last_line();
+  row_cache_.reset();
+  return true;
+}
+
+bool kesl_text_model::lock_scroll() {
+  if (!following_ || lock_disabled_) return false;
+  following_ = false;
+  locked_ = true;
+  row_cache_.reset();
+  return true;
+}
+
+// The thumb covers the visible rows; its position is the first visible row,
+// so the scroll bar reaches both the first and the last row.
+kesl_text_model::scrollbar_values kesl_text_model::scrollbar() const {
+  scrollbar_values v;
+  v.range = static_cast<int64_t>(rows_.size());
+  v.thumb = visible_rows();
+  v.position = std::max<int64_t>(static_cast<int64_t>(view_) - (visible_rows() - 1), 0);
+  return v;
+}
+
+bool kesl_text_model::scrollbar_moved(int64_t position) {
+  const int64_t rows = visible_rows();
+  if (static_cast<int64_t>(rows_.size()) <= rows) return follow_end();
+  const int64_t target = saturating_add(std::max<int64_t>(position, 0), rows - 1);
+  return scroll_lines(target - static_cast<int64_t>(view_));
+}
+
+// ---------------------------------------------------- mouse and selection
+
+kesl_text_point kesl_text_model::point_at(int x, int y) const {
+  // Rows sit where the painter puts them: the bottom row's top is one pixel
+  // above the bottom frame.
+  const int64_t bottom_top = static_cast<int64_t>(client_height_) - line_height_ - inset() - 1;
+  const int64_t dy = static_cast<int64_t>(y) - bottom_top;
+  int64_t step = dy / line_height_;
+  if (dy < 0 && dy % line_height_ != 0) --step;
+  int64_t line = saturating_add(static_cast<int64_t>(view_), step);
+  line = std::clamp<int64_t>(line, 0, static_cast<int64_t>(last_line()));
+  kesl_text_point p;
+  p.line = static_cast<size_t>(line);
+  const std::string_view text = row_text(p.line);
+  const int64_t target = std::max<int64_t>(static_cast<int64_t>(x) - inset(), 0);
+  int64_t running = 0;
+  p.offset = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    running += widths_[static_cast<unsigned char>(text[i])];
+    if (running > target) {
+      p.offset = i;
+      break;
+    }
+  }
+  return p;
+}
+
+void kesl_text_model::begin_selection(const kesl_text_point& at) {
+  selection_active_ = false;
+  anchor_ = current_ = at;
+}
+
+void kesl_text_model::set_selection_point(const kesl_text_point& at) { current_ = at; }
+
+void kesl_text_model::select_range(size_t line, size_t first, size_t last) {
+  anchor_ = {line, first};
+  current_ = {line, last};
+  selection_start_ = anchor_;
+  selection_end_ = current_;
+  selection_active_ = true;
+}
+
+void kesl_text_model::normalise_selection() {
+  const bool current_first = current_.line < anchor_.line ||
+                             (current_.line == anchor_.line && current_.offset <= anchor_.offset);
+  selection_start_ = current_first ? current_ : anchor_;
+  selection_end_ = current_first ? anchor_ : current_;
+}
+
+bool kesl_text_model::selection_text(std::string* out) const {
+  out->clear();
+  const kesl_text_point s = selection_start_, e = selection_end_;
+  for (size_t row = s.line; row <= e.line; ++row) {
+    if (row >= rows_.size()) {
+      kesl_log_at(2, "Error in copy_selection_to_clipboard(), line %zu NULL.\n", row);
+      out->clear();
+      return false;
+    }
+    const std::string_view text = row_text(row);
+    const size_t from = row == s.line ? s.offset : 0;
+    const size_t to = row == e.line ? std::min(e.offset + 1, text.size()) : text.size();
+    for (size_t i = from; i < to; ++i) {
+      if (!is_line_end(text[i])) out->push_back(text[i]);
+    }
+    if (row != e.line && row_ends_paragraph(row)) out->push_back('\n');
+  }
+  return true;
+}
+
+bool kesl_text_model::url_at(const kesl_text_point& at, std::string* url, size_t* first,
+                             size_t* last) const {
+  if (at.line >= rows_.size()) {
+    if (at.line != 0) kesl_log_at(2, "Error in url_clicked_on(), null line %zu.\n", at.line);
+    return false;
+  }
+  const std::string_view text = row_text(at.line);
+  return find_url_at(text.data(), text.size(), at.offset, url, first, last);
+}
+
+// ----------------------------------------------------------------- flashes
+
+bool kesl_text_model::parse_colorflash(const char* text) {
+  kesl_color shown;
+  if (!flashes_.parse_colorflash(text, base_background_, &shown)) return false;
+  background_ = shown;
+  row_cache_.reset();
+  return true;
+}
+
+bool kesl_text_model::flash_tick() {
+  if (flashes_.empty()) return false;
+  background_ = flashes_.tick(base_background_);
+  row_cache_.reset();
+  return !flashes_.empty();
+}
+
+size_t kesl_text_model::memory_bytes() const {
+  return arena_.memory_bytes() + lines_.memory_bytes() + chunks_.memory_bytes() + rows_.memory_bytes();
+}

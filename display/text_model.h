@@ -1,0 +1,295 @@
+#pragma once
+// The scrollback behind every text window: all text ever appended, kept as
+// source lines of same-coloured runs, and the display rows it wraps into at
+// the width where text is drawn. It also holds the scroll state (following
+// the newest line, locked, or free), the mouse selection, the frame record,
+// the background colour flashes and the row cache of the painter. It knows
+// nothing of windows: the text control feeds it sizes, fonts and events.
+//
+// Storage is compact: texts lie in large blocks (one piece per line), runs
+// and rows are small records in segmented arrays, and a display row is only
+// a reference into its source line, so nothing is allocated per character
+// and appending costs one pass over the new bytes.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/text_flash.h"
+#include "display/text_store.h"
+#include "widgets/color.h"
+
+// One run of same-coloured text within a source line; it reaches to the next
+// run's start or to the end of the line.
+struct kesl_textctrl_chunk {
+  size_t start = 0;  // offset of the run's first byte within its source line
+  uint32_t rgb = 0;  // foreground, 0xRRGGBB
+  uint32_t reserved = 0;
+};
+
+// One display row after wrapping: its source line from `start` up to the
+// next row's start (or the end of the line). A row whose line does not exist
+// yet is the empty row waiting for the next text.
+struct kesl_textctrl_render_line {
+  size_t source_line = 0;
+  size_t start = 0;
+};
+
+// One source line: the text exactly as appended between two line feeds,
+// tabs expanded, with its line feed at the end once it is complete.
+struct kesl_textctrl_source_line {
+  char* text = nullptr;
+  size_t length = 0;
+  size_t first_chunk = 0;
+};
+
+// A frame record: outer ring then inner ring, widths in pixels.
+struct kesl_textctrl_frame {
+  int32_t outer_width = 1;
+  kesl_color outer_normal{128, 128, 128};
+  kesl_color outer_locked{192, 0, 0};
+  int32_t inner_width = 1;
+  kesl_color inner_normal{255, 255, 255};
+  kesl_color inner_locked{255, 0, 0};
+};
+
+// A character position: display row and byte offset within the row.
+struct kesl_text_point {
+  size_t line = 0;
+  size_t offset = 0;
+  bool operator==(const kesl_text_point&) const = default;
+};
+
+// Widths each visible row covered at the last paint, so the next paint
+// erases only those; a full clear instead after any change of colours, size,
+// wrap or font.
+struct kesl_text_row_cache {
+  std::vector<int> widths;
+  bool full_clear = true;
+  void reset() { full_clear = true; }
+};
+
+class kesl_text_model {
+ public:
+  static constexpr int tab_width = 8;
+  static constexpr kesl_color selection_background{64, 64, 64};
+
+  kesl_text_model();
+  ~kesl_text_model() = default;
+  kesl_text_model(const kesl_text_model&) = delete;
+  kesl_text_model& operator=(const kesl_text_model&) = delete;
+
+  // ---- font and geometry ----
+  // Advance widths of the 256 byte values (only 32..126 may be non-zero) and
+  // the line height (at least 1). Rewraps and resets the row cache.
+  void set_font_metrics(const int* widths, int line_height);
+  int char_width(unsigned char c) const { return widths_[c]; }
+  int line_height() const { return line_height_; }
+  // Client area and scroll bar. Text wraps at the width where it is drawn:
+  // inside the frame and beside the scroll bar; a change of that width
+  // rewraps. Returns whether it rewrapped.
+  bool set_client_size(int width, int height);
+  bool set_scrollbar(bool shown, int width);
+  int client_width() const { return client_width_; }
+  int client_height() const { return client_height_; }
+  bool scrollbar_shown() const { return scrollbar_shown_; }
+  // Client width less the scroll bar when shown.
+  int text_area_width() const;
+  // Frame width on each side of the text (0 without a frame).
+  int inset() const;
+  int wrap_width() const { return wrap_width_; }
+  int visible_rows() const;
+  int half_page() const;
+
+  // ---- frame ----
+  bool set_frame_enabled(bool on);
+  bool set_frame_only_when_locked(bool on);
+  bool frame_enabled() const { return frame_enabled_; }
+  bool frame_only_when_locked() const { return frame_only_when_locked_; }
+  bool set_border(const kesl_textctrl_frame& frame);
+  bool clear_border();
+  bool has_custom_border() const { return has_custom_frame_; }
+  const kesl_textctrl_frame& frame() const { return has_custom_frame_ ? custom_frame_ : default_frame; }
+  bool frame_visible() const { return frame_enabled_ && (!frame_only_when_locked_ || locked_); }
+  static const kesl_textctrl_frame default_frame;
+
+  // ---- text ----
+  // Appends 8-bit text in the current foreground colour. Tabs become blanks
+  // up to the next multiple of 8 columns; the first text after construction
+  // or clear_text() loses its leading line feeds.
+  void append_text(const char* text);
+  void append_text(const char* text, size_t length);
+  void clear_text();
+  void rewrap();
+  void set_line_wrap(bool on);
+  bool line_wrap() const { return line_wrap_; }
+  // Foreground of text appended from now on; the background becomes both
+  // the base and the current background.
+  void set_text_colors(const kesl_color& foreground, const kesl_color& background);
+  kesl_color foreground() const { return foreground_; }
+  kesl_color base_background() const { return base_background_; }
+  kesl_color background() const { return background_; }
+
+  // ---- rows ----
+  size_t last_line() const { return rows_.size() - 1; }
+  size_t row_count() const { return rows_.size(); }
+  std::string_view row_text(size_t row) const;
+  bool row_ends_paragraph(size_t row) const;
+  // Calls f(text, length, colour) for each same-coloured piece of the row.
+  template <typename F>
+  void for_each_run(size_t row, F&& f) const;
+  // Pixel width of the row's text.
+  int64_t row_width(size_t row) const;
+  size_t source_line_count() const { return lines_.size(); }
+  std::string_view source_line_text(size_t line) const;
+
+  // ---- scrolling ----
+  // The operations return true when the scroll state changed (the owner
+  // then tells whoever shows it).
+  size_t view_position() const { return view_; }
+  bool is_following() const { return following_; }
+  bool is_locked() const { return locked_; }
+  bool lock_disabled() const { return lock_disabled_; }
+  void set_lock_disabled(bool on) { lock_disabled_ = on; }
+  bool scroll_lines(int64_t delta);
+  bool scroll_up(int64_t lines);
+  bool scroll_down(int64_t lines);
+  bool page_up();
+  bool page_down();
+  bool follow_end();
+  bool lock_scroll();
+  // Moves the view to the last line without changing the scroll state.
+  void show_end() { view_ = last_line(); }
+  struct scrollbar_values {
+    int64_t range = 0;
+    int64_t thumb = 0;
+    int64_t position = 0;
+  };
+  scrollbar_values scrollbar() const;
+  // The user moved the scroll bar's thumb to `position`.
+  bool scrollbar_moved(int64_t position);
+
+  // ---- mouse and selection ----
+  // The character under client pixel (x, y); past the end of a row gives the
+  // row's length.
+  kesl_text_point point_at(int x, int y) const;
+  void begin_selection(const kesl_text_point& at);
+  void set_selection_point(const kesl_text_point& at);
+  kesl_text_point selection_anchor() const { return anchor_; }
+  kesl_text_point selection_point() const { return current_; }
+  bool selection_active() const { return selection_active_; }
+  void set_selection_active(bool on) { selection_active_ = on; }
+  void select_range(size_t line, size_t first, size_t last);
+  void clear_selection() { selection_active_ = false; }
+  // Orders anchor and current point (ties go to the current point).
+  void normalise_selection();
+  kesl_text_point selection_start() const { return selection_start_; }
+  kesl_text_point selection_end() const { return selection_end_; }
+  // The selected text (end included), one "\n" after each selected row that
+  // ends a line. False when a row is missing.
+  bool selection_text(std::string* out) const;
+  // The web address under the position, if any.
+  bool url_at(const kesl_text_point& at, std::string* url, size_t* first, size_t* last) const;
+
+  // ---- colour flashes ----
+  // Starts a flash; true when one was added and the background changed.
+  bool parse_colorflash(const char* text);
+  // One flash tick; returns whether flashes remain (the timer keeps going).
+  bool flash_tick();
+  bool flashing() const { return !flashes_.empty(); }
+
+  // ---- painting ----
+  kesl_text_row_cache& row_cache() { return row_cache_; }
+  // Guards the text structures while they are built or painted.
+  std::mutex& mutex() { return mutex_; }
+
+  // Bytes held by the stored text and its records.
+  size_t memory_bytes() const;
+
+ private:
+  void append_locked(const char* text, size_t length);
+  void clear_locked();
+  void rewrap_locked();
+  // Adds bytes to the open source line in the current colour.
+  void add_text(const char* bytes, size_t count, int64_t width);
+  void add_blanks(size_t count);
+  void end_line(size_t next_line);
+  void break_open_row();
+  void place_new_row(size_t source_line, size_t start);
+  bool line_closed(size_t line) const;
+  size_t chunk_end(size_t line) const;
+  size_t row_end(size_t row) const;
+  size_t row_containing(size_t source_line, size_t offset) const;
+  bool update_wrap_width();
+  void resize_row_cache();
+  int64_t text_width(const char* text, size_t count) const;
+
+  std::mutex mutex_;
+  kesl_text_arena arena_;
+  kesl_segmented_array<kesl_textctrl_source_line> lines_;
+  kesl_segmented_array<kesl_textctrl_chunk> chunks_;
+  kesl_segmented_array<kesl_textctrl_render_line> rows_;
+  size_t column_ = 0;
+  bool skip_leading_newlines_ = true;
+  int64_t open_row_width_ = 0;
+
+  std::array<int, 256> widths_{};
+  int line_height_ = 1;
+  int client_width_ = 1;
+  int client_height_ = 1;
+  int scrollbar_width_ = 0;
+  bool scrollbar_shown_ = true;
+  int wrap_width_ = 1;
+  bool line_wrap_ = true;
+
+  kesl_color foreground_{255, 255, 255};
+  kesl_color base_background_{0, 0, 0};
+  kesl_color background_{0, 0, 0};
+
+  size_t view_ = 0;
+  bool following_ = true;
+  bool locked_ = false;
+  bool lock_disabled_ = false;
+
+  kesl_text_point anchor_, current_, selection_start_, selection_end_;
+  bool selection_active_ = false;
+
+  bool frame_enabled_ = true;
+  bool frame_only_when_locked_ = true;
+  bool has_custom_frame_ = false;
+  kesl_textctrl_frame custom_frame_;
+
+  kesl_color_flash_list flashes_;
+  kesl_text_row_cache row_cache_;
+};
+
+template <typename F>
+void kesl_text_model::for_each_run(size_t row, F&& f) const {
+  if (row >= rows_.size()) return;
+  const kesl_textctrl_render_line& r = rows_[row];
+  if (r.source_line >= lines_.size()) return;
+  const kesl_textctrl_source_line& line = lines_[r.source_line];
+  const size_t end = row_end(row);
+  const size_t chunks_end = chunk_end(r.source_line);
+  // The run holding the row's first byte: the last one starting at or before it.
+  size_t lo = line.first_chunk, hi = chunks_end;
+  while (hi - lo > 1) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (chunks_[mid].start <= r.start) lo = mid; else hi = mid;
+  }
+  size_t at = r.start;
+  for (size_t k = lo; k < chunks_end && at < end; ++k) {
+    const size_t run_end = k + 1 < chunks_end ? chunks_[k + 1].start : line.length;
+    const size_t piece_end = run_end < end ? run_end : end;
+    if (piece_end <= at) continue;
+    const uint32_t rgb = chunks_[k].rgb;
+    f(line.text + at, piece_end - at,
+      kesl_color(static_cast<int32_t>(rgb >> 16), static_cast<int32_t>((rgb >> 8) & 255),
+                 static_cast<int32_t>(rgb & 255)));
+    at = piece_end;
+  }
+}
