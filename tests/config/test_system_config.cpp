@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "config/system_config.h"
+#include "config_test_env.h"
+#include "core/clock.h"
+
+namespace {
+
+class system_config_test : public config_dir_test {
+ protected:
+  std::string cfg() const { return path("vellmoor.cfg"); }
+  kesl_client_system_config config;
+};
+
+const char* const header = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+
+TEST_F(system_config_test, saves_exactly_the_declaration_the_list_and_a_final_blank_line) {
+  EXPECT_FALSE(config.load_system_config_file("vellmoor.cfg"));  // fresh start: no file yet
+  config.set_session_name("Bob");
+  EXPECT_EQ(std::string(header) +
+                "<system_config_list>\n"
+                "  <uuid></uuid>\n"
+                "  <uuid_create_time>0</uuid_create_time>\n"
+                "  <curr_config>Bob</curr_config>\n"
+                "  <system_audio_enable>1</system_audio_enable>\n"
+                "  <system_music_enable>1</system_music_enable>\n"
+                "</system_config_list>\n"
+                "\n",
+            read_file(cfg()));
+  struct stat st;
+  ASSERT_EQ(0, stat(cfg().c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 0777u);
+}
+
+TEST_F(system_config_test, an_empty_curr_config_is_not_written_and_reads_back_empty) {
+  config.load_system_config_file("vellmoor.cfg");
+  config.set_uuid("abc");
+  const std::string text = read_file(cfg());
+  EXPECT_EQ(std::string::npos, text.find("curr_config"));
+
+  kesl_client_system_config again;
+  ASSERT_TRUE(again.load_system_config_file("vellmoor.cfg"));
+  EXPECT_STREQ("", again.curr_config());
+  EXPECT_STREQ("abc", again.uuid());
+}
+
+TEST_F(system_config_test, values_round_trip_including_escaped_text) {
+  config.load_system_config_file("vellmoor.cfg");
+  config.set_system_audio(0);
+  config.set_system_music(0);
+  config.set_session_name("A<b>&c");
+  config.set_uuid("uuid&1");
+  const int stamp = config.uuid_create_time();
+  EXPECT_NEAR(static_cast<double>(kesl_wall_seconds()), stamp, 5.0);
+
+  kesl_client_system_config again;
+  ASSERT_TRUE(again.load_system_config_file("vellmoor.cfg"));
+  EXPECT_EQ(0, again.system_audio_enable());
+  EXPECT_EQ(0, again.system_music_enable());
+  EXPECT_STREQ("A<b>&c", again.curr_config());
+  EXPECT_STREQ("uuid&1", again.uuid());
+  EXPECT_EQ(stamp, again.uuid_create_time());
+}
+
+TEST_F(system_config_test, reading_matches_names_without_case_skips_unknown_elements_and_cuts_long_text) {
+  const std::string long_name(400, 'n');
+  const std::string long_uuid(50, 'u');
+  write_file(cfg(), std::string(header) +
+                        "<other><x>1</x></other>\n"
+                        "<SYSTEM_CONFIG_LIST>\n"
+                        "  <Uuid>" + long_uuid + "</Uuid>\n"
+                        "  <mystery><deep>2</deep></mystery>\n"
+                        "  <curr_config>" + long_name + "</curr_config>\n"
+                        "  <system_audio_enable>7</system_audio_enable>\n"
+                        "  <system_music_enable>-3</system_music_enable>\n"
+                        "  <uuid_create_time>99999999999</uuid_create_time>\n"
+                        "</SYSTEM_CONFIG_LIST>\n");
+  captured_log log;
+  ASSERT_TRUE(config.load_system_config_file("vellmoor.cfg"));
+  EXPECT_EQ(std::string(33, 'u'), config.uuid());
+  EXPECT_EQ(std::string(255, 'n'), config.curr_config());
+  EXPECT_EQ(7, config.system_audio_enable());  // stored as read, no range check
+  EXPECT_EQ(-3, config.system_music_enable());
+  EXPECT_EQ(2147483647, config.uuid_create_time());  // saturated, not wrapped
+  EXPECT_TRUE(log.contains("Warning in kesl_client_system_config::load_system_config_file() - got unknown xml tag "
+                           "'other' in file '" + cfg() + "'"));
+  EXPECT_TRUE(log.contains(
+      "Warning in kesl_client_system_config::load_xml_system_config() - got unknown xml tag 'mystery'"));
+  EXPECT_TRUE(log.contains("kesl_client_system_config::load_xml_system_config() - loaded uuid '" +
+                           std::string(33, 'u') + "'"));
+}
+
+TEST_F(system_config_test, missing_unnamed_or_headerless_files_fail_and_keep_the_initial_values) {
+  captured_log log;
+  EXPECT_FALSE(config.load_system_config_file(nullptr));
+  EXPECT_FALSE(config.load_system_config_file(""));
+  EXPECT_EQ(nullptr, config.file_name());
+  EXPECT_TRUE(log.contains("no config filename specified."));
+
+  EXPECT_FALSE(config.load_system_config_file("vellmoor.cfg"));
+  EXPECT_STREQ("vellmoor.cfg", config.file_name());
+  EXPECT_TRUE(log.contains("Warning in kesl_client_system_config::load_system_config_file() - unable to open config "
+                           "file '" + cfg() + "'"));
+
+  for (const char* first_line : {"<system_config_list>", "", "<?xml version=\"1.0\"?>"}) {
+    write_file(cfg(), std::string(first_line) +
+                          "\n<system_config_list><uuid>x</uuid><system_audio_enable>0</system_audio_enable>"
+                          "</system_config_list>\n");
+    kesl_client_system_config fresh;
+    EXPECT_FALSE(fresh.load_system_config_file("vellmoor.cfg")) << first_line;
+    EXPECT_EQ(1, fresh.system_audio_enable());
+    EXPECT_STREQ("", fresh.uuid());
+  }
+  EXPECT_TRUE(log.contains("Error in kesl_client_system_config::load_system_config_file() - bad XML header for config "
+                           "file '" + cfg() + "'"));
+}
+
+TEST_F(system_config_test, without_a_directory_nothing_loads_or_saves) {
+  kesl_client_forget_config_directory();
+  captured_log log;
+  EXPECT_FALSE(config.load_system_config_file("vellmoor.cfg"));
+  EXPECT_FALSE(config.save_system_config_file());
+  EXPECT_TRUE(log.contains("load_system_config_file(), no config file directory set."));
+  EXPECT_TRUE(log.contains("save_system_config_file(), no config file directory set."));
+}
+
+TEST_F(system_config_test, a_truncated_file_keeps_what_was_read_before_the_cut) {
+  write_file(cfg(), std::string(header) +
+                        "<system_config_list>\n"
+                        "  <uuid>abc</uuid>\n"
+                        "  <system_audio_enable>0</system_audio_enable>\n"
+                        "  <system_music_enable>0");
+  ASSERT_TRUE(config.load_system_config_file("vellmoor.cfg"));
+  EXPECT_STREQ("abc", config.uuid());
+  EXPECT_EQ(0, config.system_audio_enable());
+  EXPECT_EQ(1, config.system_music_enable());
+}
+
+TEST_F(system_config_test, an_empty_uuid_gets_a_default_one_without_rewriting_the_file) {
+  const std::string text = std::string(header) + "<system_config_list>\n  <uuid></uuid>\n</system_config_list>\n";
+  write_file(cfg(), text);
+  captured_log log;
+  ASSERT_TRUE(config.load_system_config_file("vellmoor.cfg"));
+  const std::string uuid = config.uuid();
+  ASSERT_EQ(24u, uuid.size());
+  EXPECT_EQ("DFLT", uuid.substr(0, 4));
+  for (char c : uuid.substr(4)) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) << uuid;
+  EXPECT_TRUE(log.contains("Error in kesl_client_system_config::load_system_config_file() - file '" + cfg() +
+                           "' had empty uuid?"));
+  EXPECT_TRUE(log.contains("kesl_client_system_config::create_default_uuid() - created default uuid '" + uuid + "'"));
+  EXPECT_EQ(text, read_file(cfg()));
+  EXPECT_EQ(0, config.save_count());
+}
+
+TEST_F(system_config_test, get_uuid_creates_a_default_only_when_empty) {
+  EXPECT_STREQ("", config.uuid());
+  const std::string first = config.get_uuid();
+  EXPECT_EQ("DFLT", first.substr(0, 4));
+  EXPECT_EQ(first, config.get_uuid());
+  EXPECT_EQ(0, config.save_count());
+}
+
+TEST_F(system_config_test, set_uuid_with_nothing_saves_a_fresh_default_and_keeps_the_time) {
+  config.load_system_config_file("vellmoor.cfg");
+  config.set_uuid("server-given-id-that-is-longer-than-thirty-three");
+  EXPECT_EQ(std::string("server-given-id-that-is-longer-than-thirty-three").substr(0, 33), config.uuid());
+  const int stamp = config.uuid_create_time();
+  captured_log log;
+  config.set_uuid("");
+  EXPECT_EQ("DFLT", std::string(config.uuid()).substr(0, 4));
+  EXPECT_EQ(stamp, config.uuid_create_time());
+  EXPECT_TRUE(log.contains("Error in kesl_client_system_config::set_uuid(), null/empty string."));
+  EXPECT_NE(std::string::npos, read_file(cfg()).find(std::string("<uuid>") + config.uuid() + "</uuid>"));
+  config.set_uuid(nullptr);
+  EXPECT_EQ(3, config.save_count());
+}
+
+TEST_F(system_config_test, setters_write_only_when_something_changes) {
+  config.load_system_config_file("vellmoor.cfg");
+  config.set_session_name("Bob");
+  config.set_session_name("Bob");
+  EXPECT_EQ(1, config.save_count());
+  config.set_system_audio(1);
+  config.set_system_music(1);
+  EXPECT_EQ(1, config.save_count());
+  config.set_system_audio(0);
+  config.set_system_music(0);
+  EXPECT_EQ(3, config.save_count());
+
+  captured_log log;
+  config.set_session_name(nullptr);
+  EXPECT_STREQ("Bob", config.curr_config());
+  EXPECT_EQ(3, config.save_count());
+  config.set_session_name("");  // clears and saves, with the same complaint
+  EXPECT_STREQ("", config.curr_config());
+  EXPECT_EQ(4, config.save_count());
+  EXPECT_EQ(2, log.count("Error in kesl_client_system_config::set_session_name(), null/empty string."));
+}
+
+TEST_F(system_config_test, a_save_that_fails_part_way_leaves_the_old_file_and_is_reported) {
+  config.load_system_config_file("vellmoor.cfg");
+  config.set_session_name("Alice");
+  const std::string before = read_file(cfg());
+
+  for (long budget : {0L, 10L, 60L, 150L}) {
+    fail_writes_after(budget);
+    captured_log log;
+    const int saves = config.save_count();
+    config.set_session_name(budget % 20 ? "Carol" : "Dave");
+    EXPECT_EQ(saves, config.save_count()) << budget;
+    EXPECT_EQ(before, read_file(cfg())) << budget;
+    EXPECT_TRUE(log.contains("Error in kesl_client_system_config::save_system_config_file() - unable to write to "
+                             "config file '" + cfg() + "'"))
+        << budget << log.text();
+    // No temporary file stays behind.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      (void)entry;
+      ++entries;
+    }
+    EXPECT_EQ(1, entries) << budget;
+  }
+  kesl_atomic_file::set_write_function({});
+  EXPECT_TRUE(config.save_system_config_file());
+  EXPECT_NE(std::string::npos, read_file(cfg()).find("<curr_config>"));
+}
+
+TEST_F(system_config_test, a_read_only_directory_makes_the_save_fail_and_keeps_the_old_file) {
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+  config.load_system_config_file("vellmoor.cfg");
+  config.set_session_name("Alice");
+  const std::string before = read_file(cfg());
+  ASSERT_EQ(0, chmod(dir.c_str(), 0500));
+  EXPECT_FALSE(config.save_system_config_file());
+  chmod(dir.c_str(), 0700);
+  EXPECT_EQ(before, read_file(cfg()));
+}
+
+}  // namespace
