@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/clock.h"
 #include "core/log_writer.h"
 #include "core/string_buffer.h"
 #include "kesl_rpc/channel_base.h"
@@ -161,5 +162,27 @@ struct status_record {
     ++record->calls;
     record->last_was_success = reason == nullptr;
     record->last_reason = reason ? reason : "";
+  }
+};
+
+// Replaces the process clocks with a hand-moved one for the life of the
+// object. The wall clock follows the same time, so the millisecond clock
+// needs no drift correction and reads exactly what the test set.
+class fake_clock {
+ public:
+  fake_clock() {
+    now() = 0;
+    kesl_set_time_source([] { return now(); }, [] { return (base_ms + now() + 500) / 1000; });
+  }
+  ~fake_clock() { kesl_set_time_source({}, {}); }
+  fake_clock(const fake_clock&) = delete;
+  fake_clock& operator=(const fake_clock&) = delete;
+  void advance_ms(int64_t ms) { now() += ms; }
+
+ private:
+  static constexpr int64_t base_ms = 1700000000000;
+  static int64_t& now() {
+    static int64_t value = 0;
+    return value;
   }
 };
