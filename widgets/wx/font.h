@@ -23,8 +23,9 @@ class kesl_font : public wxFont, public kesl_glyph_table {
   kesl_font& operator=(const wxFont& font);
   ~kesl_font() override;
 
-  // Both rebuild the glyph table.
+  // Each rebuilds the glyph table.
   void SetPointSize(int point_size) override;
+  void SetFractionalPointSize(double point_size) override;
   bool SetFaceName(const wxString& face_name) override;
 
   // Renders characters 32..126 again from the current font: each is measured,
