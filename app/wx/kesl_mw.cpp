@@ -1,0 +1,191 @@
+#include "app/wx/kesl_mw.h"
+
+#include <cstdio>
+
+#include "app/browser_request.h"
+#include "app/main_loop.h"
+#include "app/wx/kesl_wx.h"
+#include "core/http_fork.h"
+#include "core/log.h"
+
+namespace {
+
+kesl_mw* live_main_window = nullptr;
+bool construction_done = false;
+bool focus_return_pending = false;
+
+}  // namespace
+
+kesl_mw* kesl_main_window() { return live_main_window; }
+
+void kesl_mw::request_focus_return() { focus_return_pending = true; }
+
+kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& size)
+    : kesl_frame(nullptr, "main window", title, position, size),
+      main_loop_timer_(this, main_loop_timer_id),
+      save_timer_(this, save_timer_id) {
+  live_main_window = this;
+  construction_done = false;
+  exit_countdown_.set_requested_exit([this] { requested_exit(); });
+
+  Bind(wxEVT_TIMER, &kesl_mw::OnTimer, this, main_loop_timer_id);
+  Bind(wxEVT_TIMER, &kesl_mw::OnSaveTimer, this, save_timer_id);
+  Bind(wxEVT_CLOSE_WINDOW, &kesl_mw::OnClose, this);
+  Bind(wxEVT_SET_FOCUS, &kesl_mw::on_set_focus, this);
+  Bind(wxEVT_ACTIVATE, &kesl_mw::on_activate, this);
+  Bind(wxEVT_SIZE, &kesl_mw::on_size, this);
+
+  delayed_initialization();
+}
+
+kesl_mw::~kesl_mw() {
+  main_loop_timer_.Stop();
+  save_timer_.Stop();
+  kesl_set_tick_interval(0);
+  if (live_main_window == this) {
+    live_main_window = nullptr;
+    construction_done = false;
+  }
+}
+
+bool kesl_mw::construction_finished() const { return construction_done && live_main_window == this; }
+
+void kesl_mw::delayed_initialization() {
+  build_menus();
+  SetBackgroundColour(*wxBLACK);
+  focus_input_window();
+  place_automap();
+  place_group_display();
+  update_map_menu_and_tooltips();
+  construction_done = true;
+  start_timers();
+  start_audio_if_enabled();
+  apply_audio_switches();
+  connect_to_game_server();
+  start_soundpack_updater();
+}
+
+void kesl_mw::start_timers() {
+  main_loop_timer_.Start(main_loop_interval_ms, wxTIMER_CONTINUOUS);
+  kesl_set_tick_interval(main_loop_interval_ms);
+  save_timer_.Start(save_interval_ms, wxTIMER_CONTINUOUS);
+}
+
+void kesl_mw::system_shutdown_handler() { exit_countdown_.system_shutdown_handler(); }
+
+void kesl_mw::append_deferred_text(const char* text) { deferred_text_.append(text); }
+
+void kesl_mw::OnTimer(wxTimerEvent&) {
+  if (!construction_finished()) {
+    kesl_log_at(2, "kesl_mw::OnTimer() - constructor not finished?\n");
+    return;
+  }
+  if (focus_return_pending) {
+    focus_input_window();
+    focus_return_pending = false;
+  }
+
+  kesl_the_main_loop().main_loop_pass();
+
+  if (deferred_text_.pending()) {
+    show_deferred_text(deferred_text_.text());
+    deferred_text_.clear();
+  }
+  open_pending_browser();
+  if (unfinished_line_.tick(main_display_has_unfinished_line())) show_unfinished_line();
+  if (relayout_pending_) {
+    layout_window();
+    Refresh();
+    relayout_pending_ = false;
+  }
+  exit_countdown_.tick();
+}
+
+void kesl_mw::open_pending_browser() {
+  kesl_browser_request& request = kesl_app_browser_request();
+  if (!request.pending()) return;
+  request.take();
+  if (kesl_http_fork(request.url()) != 0) return;
+  // Shown at the next tick, like any other deferred text.
+  append_deferred_text("\n");
+  append_deferred_text("\n");
+  append_deferred_text("Sorry, but I can't seem open your browser.\n");
+  append_deferred_text("\n");
+  append_deferred_text(request.url());
+  append_deferred_text("\n");
+  append_deferred_text("\n");
+}
+
+void kesl_mw::requested_exit() {
+  stop_audio_output();
+  popups_record_geometry();
+  popups_close_all();
+  save_character_config();
+  main_loop_timer_.Stop();
+  save_timer_.Stop();
+  Destroy();
+}
+
+void kesl_mw::OnSaveTimer(wxTimerEvent&) {
+  popups_record_geometry();
+  save_character_config();
+}
+
+void kesl_mw::OnClose(wxCloseEvent& event) {
+  kesl_log_at(2, "kesl_mw::OnClose\n");
+  if (exit_countdown_.value() != 1 && event.CanVeto()) {
+    event.Veto();
+    verify_program_exit();
+    return;
+  }
+  kesl_log_at(2, "kesl_mw::OnClose() final\n");
+  popups_record_geometry();
+  popups_close_all();
+  save_character_config();
+  std::fflush(nullptr);
+  main_loop_timer_.Stop();
+  save_timer_.Stop();
+  Destroy();
+}
+
+void kesl_mw::got_focus() {
+  kesl_log_at(2, "main window got focus\n");
+  focus_input_window();
+}
+
+void kesl_mw::on_set_focus(wxFocusEvent& event) {
+  got_focus();
+  event.Skip();
+}
+
+void kesl_mw::on_activate(wxActivateEvent& event) {
+  if (event.GetActive()) got_focus();
+  event.Skip();
+}
+
+void kesl_mw::on_size(wxSizeEvent& event) {
+  notify_of_resize();
+  event.Skip();
+}
+
+void kesl_mw::notify_of_resize() {
+  if (!construction_finished()) {
+    kesl_log_at(2,
+                "kesl_mw::notify_of_resize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  GetClientSize(&width, &height);
+  if (width == last_client_width_ && height == last_client_height_) {
+    kesl_log_at(2, "kesl_mw::notify_of_resize() - ignoring double resize.\n");
+    return;
+  }
+  if (width != 0 && height != 0) {
+    last_client_width_ = width;
+    last_client_height_ = height;
+  }
+  layout_window();
+  Refresh();
+  relayout_pending_ = false;
+}

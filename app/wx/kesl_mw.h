@@ -1,0 +1,97 @@
+#pragma once
+// The main window. Its main-loop timer runs the client: every 20 ms one pass
+// of the main loop, then the work that was deferred to a tick (text composed
+// elsewhere, a browser to open, an unfinished line, a relayout) and the exit
+// countdown. A second timer saves the character's settings every five minutes.
+
+#include <wx/timer.h>
+
+#include "app/deferred_text.h"
+#include "app/exit_countdown.h"
+#include "app/unfinished_line_watch.h"
+#include "widgets/wx/kesl_frame.h"
+
+class kesl_mw : public kesl_frame {
+ public:
+  static constexpr int main_loop_timer_id = 114;
+  static constexpr int save_timer_id = 115;
+  static constexpr int main_loop_interval_ms = 20;
+  static constexpr int save_interval_ms = 300000;
+  static constexpr int start_width = 984;
+  static constexpr int start_height = 728;
+
+  // session_state values
+  static constexpr int not_logged_in = 0;
+  static constexpr int character_creation = 1;
+  static constexpr int logged_in = 2;
+  static constexpr int logged_off = 3;
+
+  kesl_mw(const wxString& title, const wxPoint& position, const wxSize& size);
+  ~kesl_mw() override;
+
+  // Every orderly exit goes through here: the window closes 19 ticks later.
+  void system_shutdown_handler();
+  // Lays the window out again when its client size really changed.
+  void notify_of_resize();
+  // Text to show in the main display at the next tick.
+  void append_deferred_text(const char* text);
+  // Asks for a relayout at the next tick.
+  void request_relayout() { relayout_pending_ = true; }
+  // Gives the keyboard focus back to the input window at the next tick.
+  static void request_focus_return();
+
+  int session_state = not_logged_in;
+
+  bool construction_finished() const;
+  bool relayout_pending() const { return relayout_pending_; }
+  const kesl_deferred_text& deferred_text() const { return deferred_text_; }
+  kesl_exit_countdown& exit_countdown() { return exit_countdown_; }
+  wxTimer& main_loop_timer() { return main_loop_timer_; }
+  wxTimer& save_timer() { return save_timer_; }
+
+ private:
+  void delayed_initialization();
+  void start_timers();
+  void requested_exit();
+
+  void OnTimer(wxTimerEvent& event);
+  void OnSaveTimer(wxTimerEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void on_set_focus(wxFocusEvent& event);
+  void on_activate(wxActivateEvent& event);
+  void on_size(wxSizeEvent& event);
+  void got_focus();
+  void open_pending_browser();
+
+  // Steps carried out by other parts of the client (kesl_mw_hooks.cpp).
+  void build_menus();
+  void place_automap();
+  void place_group_display();
+  void update_map_menu_and_tooltips();
+  void start_audio_if_enabled();
+  void apply_audio_switches();
+  void connect_to_game_server();
+  void start_soundpack_updater();
+  void focus_input_window();
+  void show_deferred_text(const char* text);
+  bool main_display_has_unfinished_line();
+  void show_unfinished_line();
+  void layout_window();
+  void stop_audio_output();
+  void popups_record_geometry();
+  void popups_close_all();
+  void save_character_config();
+  void verify_program_exit();
+
+  wxTimer main_loop_timer_;
+  wxTimer save_timer_;
+  kesl_deferred_text deferred_text_;
+  int last_client_width_ = -1;
+  int last_client_height_ = -1;
+  bool relayout_pending_ = false;
+  kesl_exit_countdown exit_countdown_;
+  kesl_unfinished_line_watch unfinished_line_;
+};
+
+// The main window while it exists, else nullptr.
+kesl_mw* kesl_main_window();

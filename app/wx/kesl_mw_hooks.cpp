@@ -1,0 +1,64 @@
+// Steps of the main window that belong to parts of the client not built in
+// yet. Each says what it will do; until then it does nothing, except where a
+// simpler stand-in keeps the window usable (noted on the function).
+
+#include "app/wx/kesl_mw.h"
+#include "core/log.h"
+
+// Will build the menu bar and set the layout and group-display check marks.
+void kesl_mw::build_menus() {}
+
+// Will dock the automap in the window or the main display, or float it in its frame.
+void kesl_mw::place_automap() {}
+
+// Will make the group display a child of the window (layouts 1, 2) or of the main display (layout 0).
+void kesl_mw::place_group_display() {}
+
+// Will update the map-size menu items, the automap's visibility and the tooltip switch.
+void kesl_mw::update_map_menu_and_tooltips() {}
+
+// Will start the audio output when sounds or music are on, switching both off if it cannot.
+void kesl_mw::start_audio_if_enabled() {}
+
+// Will stop sound effects or suspend the music channels that are switched off.
+void kesl_mw::apply_audio_switches() {}
+
+// Will create the connection holder and connect to the game server.
+void kesl_mw::connect_to_game_server() {}
+
+// Will point the sound pack at the configuration directory and start its updater.
+void kesl_mw::start_soundpack_updater() {}
+
+// Will give the keyboard focus to the input window.
+void kesl_mw::focus_input_window() {}
+
+// Will scroll the main display to its end, reset its colours and write "\n" and the text.
+// Until the main display exists the text goes to the debug log, so it is not lost.
+void kesl_mw::show_deferred_text(const char* text) { kesl_log_at(2, "kesl_mw deferred text:\n%s\n", text); }
+
+// Will ask the main display whether text after its last line feed is waiting.
+bool kesl_mw::main_display_has_unfinished_line() { return false; }
+
+// Will have the main display show its unfinished line now.
+void kesl_mw::show_unfinished_line() {}
+
+// Will tile the client area from the character configuration.
+void kesl_mw::layout_window() {}
+
+// Will stop the audio output.
+void kesl_mw::stop_audio_output() {}
+
+// Will record the position and size of every open popup window in the character configuration.
+void kesl_mw::popups_record_geometry() {}
+
+// Will close every popup window (game text then goes to the main display again).
+void kesl_mw::popups_close_all() {}
+
+// Will write the character configuration file.
+void kesl_mw::save_character_config() {}
+
+// Will ask for confirmation while connected; with no connection there is nothing to confirm.
+void kesl_mw::verify_program_exit() {
+  kesl_log_at(2, "kesl_mw::verify_program_exit()\n");
+  system_shutdown_handler();
+}
