@@ -62,18 +62,50 @@ pkey_ptr decode_der(const unsigned char* der, int length, int selection) {
   return result;
 }
 
-// A key is usable when it is RSA of sufficient size and passes OpenSSL's own
-// consistency check (pairwise for a private key).
+bool sha256(const void* data, size_t length, unsigned char digest[sha256_bytes]) {
+  return kesl_sha256(data, length, digest) == 1;
+}
+
+// RSASSA-PKCS1-v1_5 over a SHA-256 digest.
+pkey_ctx_ptr signature_context(EVP_PKEY* key, bool sign) {
+  pkey_ctx_ptr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+  if (!ctx || (sign ? EVP_PKEY_sign_init(ctx.get()) : EVP_PKEY_verify_init(ctx.get())) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
+      EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()) != 1)
+    return nullptr;
+  return ctx;
+}
+
+bool sign_digest(EVP_PKEY* key, const unsigned char digest[sha256_bytes], std::vector<unsigned char>& signature) {
+  pkey_ctx_ptr ctx = signature_context(key, true);
+  size_t length = 0;
+  if (!ctx || EVP_PKEY_sign(ctx.get(), nullptr, &length, digest, sha256_bytes) != 1) return false;
+  signature.resize(length);
+  if (EVP_PKEY_sign(ctx.get(), signature.data(), &length, digest, sha256_bytes) != 1) return false;
+  signature.resize(length);
+  return true;
+}
+
+bool verify_digest(EVP_PKEY* key, const unsigned char digest[sha256_bytes], const unsigned char* signature,
+                   size_t length) {
+  pkey_ctx_ptr ctx = signature_context(key, false);
+  return ctx && EVP_PKEY_verify(ctx.get(), signature, length, digest, sha256_bytes) == 1;
+}
+
+// A key is usable when it is RSA of sufficient size and its public half passes
+// OpenSSL's check; a private key must also sign something its public half
+// verifies (a full primality check of p and q would cost half a second).
 bool key_is_sane(EVP_PKEY* key, bool private_key) {
   if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) return false;
   if (EVP_PKEY_get_bits(key) < kesl_rk::minimum_bits) return false;
   pkey_ctx_ptr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
-  if (!ctx) return false;
-  return (private_key ? EVP_PKEY_check(ctx.get()) : EVP_PKEY_public_check(ctx.get())) == 1;
-}
-
-bool sha256(const void* data, size_t length, unsigned char digest[sha256_bytes]) {
-  return kesl_sha256(data, length, digest) == 1;
+  if (!ctx || EVP_PKEY_public_check(ctx.get()) != 1) return false;
+  if (!private_key) return true;
+  static const char probe[] = "kesl_rk consistency probe";
+  unsigned char digest[sha256_bytes];
+  std::vector<unsigned char> signature;
+  return sha256(probe, sizeof probe - 1, digest) && sign_digest(key, digest, signature) &&
+         verify_digest(key, digest, signature.data(), signature.size());
 }
 
 bool base64_append(string_buffer& out, const unsigned char* data, int length) {
@@ -307,21 +339,12 @@ bool kesl_rk::ss(const char* value, string_buffer& out) const {
     report("kesl_rk::ss, bad rhb?");
     return false;
   }
-  pkey_ctx_ptr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key_, nullptr));
-  size_t signature_length = 0;
-  if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
-      EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()) != 1 ||
-      EVP_PKEY_sign(ctx.get(), nullptr, &signature_length, digest, sizeof digest) != 1) {
+  std::vector<unsigned char> signature;
+  if (!sign_digest(key_, digest, signature)) {
     report("kesl_rk::ss, internal failure");
     return false;
   }
-  std::vector<unsigned char> signature(signature_length);
-  if (EVP_PKEY_sign(ctx.get(), signature.data(), &signature_length, digest, sizeof digest) != 1) {
-    report("kesl_rk::ss, internal failure");
-    return false;
-  }
-  if (!base64_append(out, signature.data(), static_cast<int>(signature_length))) {
+  if (!base64_append(out, signature.data(), static_cast<int>(signature.size()))) {
     report("kesl_rk::ss, out of space?");
     return false;
   }
@@ -356,12 +379,7 @@ bool kesl_rk::vss(const char* value, const char* signature) const {
     report("kesl_rk::ss, bad rhb?");
     return false;
   }
-  pkey_ctx_ptr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key_, nullptr));
-  return ctx && EVP_PKEY_verify_init(ctx.get()) == 1 &&
-         EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) == 1 &&
-         EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()) == 1 &&
-         EVP_PKEY_verify(ctx.get(), raw.data(), static_cast<size_t>(raw_length), digest,
-                         sizeof digest) == 1;
+  return verify_digest(key_, digest, raw.data(), static_cast<size_t>(raw_length));
 }
 
 bool kesl_rk::signed_text(string_buffer& out) const {
