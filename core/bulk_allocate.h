@@ -26,6 +26,16 @@ class kesl_bulk_allocate {
         alignment_(alignment < alignof(free_record*) ? alignof(free_record*) : alignment),
         record_size_(round_record_size(record_size, alignment_)),
         chunk_size_(chunk_size) {}
+  // A pool's memory goes back only with the pool itself. Process-wide pools
+  // are made once and never destroyed (see kesl_process_pool), so records
+  // given back late in shutdown never land in freed memory.
+  ~kesl_bulk_allocate() {
+    while (chunks_) {
+      chunk_header* next = chunks_->next;
+      ::operator delete(chunks_, std::align_val_t(alignment_));
+      chunks_ = next;
+    }
+  }
   kesl_bulk_allocate(const kesl_bulk_allocate&) = delete;
   kesl_bulk_allocate& operator=(const kesl_bulk_allocate&) = delete;
 
@@ -166,3 +176,11 @@ class kesl_bulk_pool {
  private:
   kesl_bulk_allocate pool_;
 };
+
+// The one pool of a record type for the whole process, made on first use and
+// kept until exit: `static kesl_bulk_allocate& pool = kesl_process_pool(...)`.
+inline kesl_bulk_allocate& kesl_process_pool(const char* type_name, std::size_t record_size,
+                                             std::size_t chunk_size,
+                                             std::size_t alignment = alignof(std::max_align_t)) {
+  return *new kesl_bulk_allocate(type_name, record_size, chunk_size, alignment);
+}

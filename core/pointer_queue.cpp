@@ -10,8 +10,8 @@ struct kesl_pointer_queue_node {
 namespace {
 
 kesl_bulk_allocate& node_pool() {
-  static kesl_bulk_allocate pool("kesl_pointer_queue pool", sizeof(kesl_pointer_queue_node), 4096,
-                                 alignof(kesl_pointer_queue_node));
+  static kesl_bulk_allocate& pool = kesl_process_pool(
+      "kesl_pointer_queue pool", sizeof(kesl_pointer_queue_node), 4096, alignof(kesl_pointer_queue_node));
   return pool;
 }
 

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <regex>
+#include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +16,36 @@
 namespace {
 
 using log_threads_test = temporary_log_dir;
+
+bool is_time_stamp(const std::string& line) {
+  if (line.size() < 16 || line.compare(14, 2, ": ") != 0) return false;
+  for (int i = 0; i < 14; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
+  return true;
+}
+
+// "writer W line N", time-stamped exactly when N is even.
+bool parse_writer_line(const std::string& line, int* writer, int* number) {
+  std::string rest = line;
+  if (is_time_stamp(line)) rest = line.substr(16);
+  char tail = 0;
+  if (std::sscanf(rest.c_str(), "writer %d line %d%c", writer, number, &tail) != 2) return false;
+  if (rest != "writer " + std::to_string(*writer) + " line " + std::to_string(*number)) return false;
+  return (rest.size() < line.size()) == (*number % 2 == 0);
+}
+
+bool is_bookkeeping_line(const std::string& line) {
+  auto starts = [&](const std::string& prefix) { return line.rfind(prefix, 0) == 0; };
+  auto ends = [&](const std::string& suffix) {
+    return line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  if (is_time_stamp(line)) {
+    std::string rest = line.substr(16);
+    return rest == "Opening logfile." || rest == "Closing logfile.";
+  }
+  return (starts("(warning - opening new logfile '") && ends("', automatically closing this one)")) ||
+         (starts("(warning - output redirected from previous logfile '") && ends("')"));
+}
 
 // Writers log plain and time-stamped lines while another thread keeps
 // switching to fresh files. Every line must land whole in exactly one file.
@@ -60,9 +91,6 @@ TEST_F(log_threads_test, lines_from_several_threads_stay_whole_across_file_switc
   switcher.join();
   kesl_log_close();
 
-  const std::regex writer_line(R"((\d{14}: )?writer (\d+) line (\d+))");
-  const std::regex other_line(
-      R"(\d{14}: (Opening|Closing) logfile\.|\(warning - (opening new logfile '.*', automatically closing this one|output redirected from previous logfile '.*')\))");
   std::map<std::pair<int, int>, int> seen;
   int files_with_writer_lines = 0;
   for (const auto& file : files) {
@@ -70,15 +98,11 @@ TEST_F(log_threads_test, lines_from_several_threads_stay_whole_across_file_switc
     std::string line;
     size_t seen_before = seen.size();
     while (std::getline(in, line)) {
-      std::smatch match;
-      if (std::regex_match(line, match, writer_line)) {
-        int w = std::stoi(match[2]);
-        int n = std::stoi(match[3]);
-        // Even lines are the time-stamped ones.
-        EXPECT_EQ(match[1].matched, n % 2 == 0) << line;
+      int w = 0, n = 0;
+      if (parse_writer_line(line, &w, &n)) {
         ++seen[{w, n}];
       } else {
-        EXPECT_TRUE(std::regex_match(line, other_line)) << "torn line in " << file << ": " << line;
+        EXPECT_TRUE(is_bookkeeping_line(line)) << "torn line in " << file << ": " << line;
       }
     }
     if (seen.size() > seen_before) ++files_with_writer_lines;
