@@ -95,8 +95,10 @@ const char* kesl_ascii_for_code_point(unsigned code_point) {
 
 void kesl_utf8_to_ascii(const char* text, std::size_t count, string_buffer* out) {
   if (!out) return;
+  // Output stops quietly at the capacity: a cut transliteration is expected,
+  // not an overflow worth reporting.
   transliterate(text, count, [out](const char* replacement) {
-    out->append(replacement);
+    out->append(replacement, static_cast<std::size_t>(out->capacity() - out->length()));
     return !out->full();
   });
 }

@@ -9,7 +9,7 @@
 class string_buffer;
 
 // Appends the transliteration of `count` bytes (NUL bytes included, and
-// dropped like other control codes); stops when `out` is full.
+// dropped like other control codes); stops quietly when `out` is full.
 void kesl_utf8_to_ascii(const char* text, std::size_t count, string_buffer* out);
 // The same for a terminated text.
 void kesl_utf8_to_ascii(const char* text, string_buffer* out);

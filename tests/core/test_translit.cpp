@@ -54,6 +54,16 @@ TEST_F(translit_test, malformed_utf8_is_decoded_leniently) {
   for (const auto& c : cases) EXPECT_EQ(to_ascii(c.utf8), c.ascii) << c.ascii;
 }
 
+TEST_F(translit_test, string_buffer_output_stops_quietly_when_full) {
+  {
+    string_buffer out(5);
+    kesl_utf8_to_ascii("\xc3\x9f\xc3\x9f\xc3\x9f" "abc", &out);
+    EXPECT_STREQ(out.c_str(), "sssss");
+    EXPECT_FALSE(out.overflowed());
+  }
+  EXPECT_EQ(log_text().find("overflow"), std::string::npos);
+}
+
 TEST_F(translit_test, byte_buffer_output_stops_when_full) {
   char dest[6];
   EXPECT_EQ(kesl_utf8_to_ascii("\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc", dest, sizeof dest), 5);
