@@ -420,39 +420,46 @@ void kesl_bitmap::DrawTextGlyphTransparent(const kesl_bitmap& glyph, int x, int 
   draw_glyph(glyph, x, y, foreground, nullptr, "DrawTextGlyphTransparent");
 }
 
-void kesl_bitmap::DrawText(const kesl_glyph_table& font, const char* text, int x, int y,
-                           const kesl_color& color) {
-  if (text) DrawText(font, text, std::strlen(text), x, y, color);
+int kesl_bitmap::DrawText(const kesl_glyph_table& font, const char* text, int x, int y,
+                          const kesl_color& color) {
+  if (!text) return x;
+  return DrawText(font, text, std::strlen(text), x, y, color);
 }
 
-void kesl_bitmap::DrawText(const kesl_glyph_table& font, const char* text, size_t length, int x,
-                           int y, const kesl_color& color) {
-  if (!text) return;
+int kesl_bitmap::DrawText(const kesl_glyph_table& font, const char* text, size_t length, int x,
+                          int y, const kesl_color& color) {
+  return draw_text(font, text, length, x, y, color, nullptr);
+}
+
+int kesl_bitmap::DrawTextOpaque(const kesl_glyph_table& font, const char* text, int x, int y,
+                                const kesl_color& color, const kesl_color& background) {
+  if (!text) return x;
+  return DrawTextOpaque(font, text, std::strlen(text), x, y, color, background);
+}
+
+int kesl_bitmap::DrawTextOpaque(const kesl_glyph_table& font, const char* text, size_t length,
+                                int x, int y, const kesl_color& color,
+                                const kesl_color& background) {
+  return draw_text(font, text, length, x, y, color, &background);
+}
+
+int kesl_bitmap::draw_text(const kesl_glyph_table& font, const char* text, size_t length, int x,
+                           int y, const kesl_color& color, const kesl_color* background) {
+  if (!text) return x;
   int64_t pen = x;
-  for (size_t i = 0; i < length && pen < width_; ++i) {
+  for (size_t i = 0; i < length; ++i) {
     const kesl_bitmap& glyph = font.glyph(static_cast<unsigned char>(text[i]));
     if (!glyph.IsOk()) continue;  // characters without an image take no room
-    if (pen + glyph.width_ > 0) DrawTextGlyphTransparent(glyph, static_cast<int>(pen), y, color);
+    // Glyphs wholly left or right of the bitmap are only counted.
+    if (IsOk() && pen < width_ && pen + glyph.width_ > 0) {
+      if (background)
+        DrawTextGlyph(glyph, static_cast<int>(pen), y, color, *background);
+      else
+        DrawTextGlyphTransparent(glyph, static_cast<int>(pen), y, color);
+    }
     pen += glyph.width_;
   }
-}
-
-void kesl_bitmap::DrawTextOpaque(const kesl_glyph_table& font, const char* text, int x, int y,
-                                 const kesl_color& color, const kesl_color& background) {
-  if (text) DrawTextOpaque(font, text, std::strlen(text), x, y, color, background);
-}
-
-void kesl_bitmap::DrawTextOpaque(const kesl_glyph_table& font, const char* text, size_t length,
-                                 int x, int y, const kesl_color& color,
-                                 const kesl_color& background) {
-  if (!text) return;
-  int64_t pen = x;
-  for (size_t i = 0; i < length && pen < width_; ++i) {
-    const kesl_bitmap& glyph = font.glyph(static_cast<unsigned char>(text[i]));
-    if (!glyph.IsOk()) continue;
-    if (pen + glyph.width_ > 0) DrawTextGlyph(glyph, static_cast<int>(pen), y, color, background);
-    pen += glyph.width_;
-  }
+  return static_cast<int>(std::clamp<int64_t>(pen, INT32_MIN, INT32_MAX));
 }
 
 kesl_size kesl_bitmap::MeasureText(const kesl_glyph_table& font, const char* text) {

@@ -110,16 +110,17 @@ class kesl_bitmap {
   void DrawTextGlyphTransparent(const kesl_bitmap& glyph, int x, int y,
                                 const kesl_color& foreground);
   // Draws the characters' glyphs transparently from (x, y), advancing x by
-  // each glyph's width. A null text draws nothing.
-  void DrawText(const kesl_glyph_table& font, const char* text, int x, int y,
-                const kesl_color& color);
-  void DrawText(const kesl_glyph_table& font, const char* text, size_t length, int x, int y,
-                const kesl_color& color);
+  // each glyph's width. Returns the x after the last character, drawn or
+  // clipped. A null text draws nothing.
+  int DrawText(const kesl_glyph_table& font, const char* text, int x, int y,
+               const kesl_color& color);
+  int DrawText(const kesl_glyph_table& font, const char* text, size_t length, int x, int y,
+               const kesl_color& color);
   // The same over an opaque background.
-  void DrawTextOpaque(const kesl_glyph_table& font, const char* text, int x, int y,
-                      const kesl_color& color, const kesl_color& background);
-  void DrawTextOpaque(const kesl_glyph_table& font, const char* text, size_t length, int x,
-                      int y, const kesl_color& color, const kesl_color& background);
+  int DrawTextOpaque(const kesl_glyph_table& font, const char* text, int x, int y,
+                     const kesl_color& color, const kesl_color& background);
+  int DrawTextOpaque(const kesl_glyph_table& font, const char* text, size_t length, int x,
+                     int y, const kesl_color& color, const kesl_color& background);
   // Sum of the glyph widths (each byte taken modulo 128) and the height of the
   // last glyph; 0 x 0 for an empty or null text.
   static kesl_size MeasureText(const kesl_glyph_table& font, const char* text);
@@ -138,6 +139,8 @@ class kesl_bitmap {
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Clips the inclusive rectangle; false when nothing of it is inside.
   bool clip_rect(int& x1, int& y1, int& x2, int& y2) const;
+  int draw_text(const kesl_glyph_table& font, const char* text, size_t length, int x, int y,
+                const kesl_color& color, const kesl_color* background);
   void draw_glyph(const kesl_bitmap& glyph, int x, int y, const kesl_color& foreground,
                   const kesl_color* background, const char* caller);
 

@@ -90,7 +90,8 @@ TEST(text_drawing, text_advances_by_each_glyph_width_and_skips_characters_withou
   const kesl_glyph_table font = tiny_font();
   kesl_bitmap bitmap(9, 3);
   bitmap.Clear(blank);
-  bitmap.DrawText(font, "L\tI L", 0, 0, white);  // the tab has no image and takes no room
+  // The tab has no image and takes no room.
+  EXPECT_EQ(bitmap.DrawText(font, "L\tI L", 0, 0, white), 7);
   EXPECT_EQ(picture(bitmap, legend), (std::vector<std::string>{"#.#..#...", "#.#..#...",
                                                                "###..##.."}));
 }
@@ -102,6 +103,20 @@ TEST(text_drawing, opaque_text_paints_the_background_of_every_glyph_pixel) {
   bitmap.DrawTextOpaque(font, "IL", 1, 0, white, {0, 0, 254});
   EXPECT_EQ(picture(bitmap, legend)[0], "?##b?");
   EXPECT_EQ(picture(bitmap, legend)[2], "?###?");
+}
+
+TEST(text_drawing, the_returned_pen_position_counts_clipped_glyphs_too) {
+  const kesl_glyph_table font = tiny_font();
+  kesl_bitmap bitmap(4, 3);
+  bitmap.Clear(blank);
+  EXPECT_EQ(bitmap.DrawText(font, "LLLL", -3, 0, white), 5);
+  EXPECT_EQ(picture(bitmap, legend), (std::vector<std::string>{".#.#", ".#.#", "####"}));
+  EXPECT_EQ(bitmap.DrawTextOpaque(font, "---", 3, 1, white, blank), 12);
+  EXPECT_EQ(bitmap.DrawText(font, nullptr, 2, 0, white), 2);
+  kesl_bitmap empty;
+  log_capture log(2);
+  EXPECT_EQ(empty.DrawTextOpaque(font, "II", -1, 0, white, blank), 1);
+  EXPECT_EQ(log.written(), "");
 }
 
 TEST(text_drawing, text_with_explicit_length_stops_there_and_may_contain_nul) {
