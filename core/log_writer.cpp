@@ -102,8 +102,8 @@ bool kesl_signal_safe_logfile::write(const char* text) {
     --depth_;
     return false;
   }
-  // A notice written above may have run into a failure that let go of nothing,
-  // but the handle is re-checked in case a nested call closed it.
+  // The limiter's notice runs nested calls, which may have switched or closed
+  // the file; write only while a handle is held.
   bool ok = fd_ >= 0 && raw_write(text);
   --depth_;
   return ok;
