@@ -18,6 +18,17 @@
 
 #include "core/log.h"
 
+// The pools the client keeps, by type name and bytes requested per refill.
+struct kesl_pool_spec {
+  const char* type_name;
+  std::size_t chunk_size;
+};
+inline constexpr kesl_pool_spec kesl_pool_socket_buffer{"kesl_socket_buffer", 65536};
+inline constexpr kesl_pool_spec kesl_pool_channel_interface_node{"struct kesl_rpc_channel_interface_node", 1024};
+inline constexpr kesl_pool_spec kesl_pool_pointer_queue_node{"kesl_pointer_queue pool", 4096};
+inline constexpr kesl_pool_spec kesl_pool_extra_desc{"struct extra_desc", 65536};
+inline constexpr kesl_pool_spec kesl_pool_textctrl_chunk{"class kesl_textctrl_chunk", 262144};
+
 class kesl_bulk_allocate {
  public:
   kesl_bulk_allocate(const char* type_name, std::size_t record_size, std::size_t chunk_size,

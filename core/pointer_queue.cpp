@@ -10,8 +10,9 @@ struct kesl_pointer_queue_node {
 namespace {
 
 kesl_bulk_allocate& node_pool() {
-  static kesl_bulk_allocate& pool = kesl_process_pool(
-      "kesl_pointer_queue pool", sizeof(kesl_pointer_queue_node), 4096, alignof(kesl_pointer_queue_node));
+  static kesl_bulk_allocate& pool =
+      kesl_process_pool(kesl_pool_pointer_queue_node.type_name, sizeof(kesl_pointer_queue_node),
+                        kesl_pool_pointer_queue_node.chunk_size, alignof(kesl_pointer_queue_node));
   return pool;
 }
 
