@@ -424,12 +424,8 @@ void TesselConfig::start_audio_at_startup() {
   if ((system_.system_audio_enable() || system_.system_music_enable()) && !observer_->audio_running() &&
       !observer_->start_audio()) {
     kesl_log_at(2, "Warning in kesl_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");
-    // The switches are cleared directly: going through SetSystemAudio would
-    // try to start the device again.
-    system_.set_system_audio(0);
-    system_.set_system_music(0);
-    check(KESL_MENU_ENABLE_SOUNDS, 0);
-    check(KESL_MENU_ENABLE_MUSIC, 0);
+    SetSystemAudio(0);
+    SetSystemMusic(0);
   }
   if (!system_.system_audio_enable()) observer_->set_sound_effects_muted(true);
   if (!system_.system_music_enable()) observer_->set_music_suspended(true);
