@@ -131,6 +131,28 @@ TEST(proto_framer, blocks_survive_any_split_of_the_stream) {
   }
 }
 
+TEST(proto_framer_receive, frame_info_fields_unknown_here_are_relayed_unchanged) {
+  // Frame info: proto_name "a", the unnamed field 2 = 5, then field 50 = 42
+  // and field 60 = "xyz", which this client does not know.
+  const std::string info_bytes = hex_bytes("0A 01 61 10 05 90 03 2A E2 03 03 78 79 7A");
+  kesl_line_framer_basic peer;
+  peer.tx_store_data_block(info_bytes.data(), info_bytes.size());
+  peer.tx_store_data_block("d", 1);
+  std::string wire(100, '\0');
+  wire.resize(static_cast<std::size_t>(peer.tx_get_framed_bytes(wire.data(), 100)));
+
+  kesl_proto_framer receiver;
+  store(receiver, wire);
+  const std::vector<block> got = take_all(receiver);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].info.spare_2(), 5);
+
+  // Sent on again, the frame info goes out byte for byte as it came.
+  kesl_proto_framer relay;
+  ASSERT_EQ(relay.tx_send_block(got[0].info, got[0].data.data(), got[0].data.size()), 1);
+  EXPECT_EQ(to_hex(drain(relay)), to_hex(wire));
+}
+
 TEST(proto_framer_receive, empty_data_is_a_bare_header_and_a_valid_empty_buffer) {
   kesl_proto_framer sender;
   ASSERT_EQ(sender.tx_send_block(packet_info("a.b", "c"), nullptr, 0), 1);
