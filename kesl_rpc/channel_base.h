@@ -63,7 +63,7 @@ class kesl_rpc_channel_base {
   bool is_failed() const { return state_ == state_failed || state_ == state_destroyed; }
   int state() const { return state_; }
   int role() const { return role_; }
-  // Room in the receive queue below; -1 when unbounded.
+  // Room in the receive queue below: -1 when unbounded, 0 once failed.
   int rx_get_remaining_space() const;
 
   // The negotiation texts (empty until known).
