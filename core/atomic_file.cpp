@@ -65,8 +65,10 @@ bool kesl_atomic_file::open() {
     failed_ = true;
     return false;
   }
-  // A unique name beside the target, so the final rename stays on one file system.
-  std::string pattern = target_ + ".XXXXXX";
+  // A unique name beside the target, so the final rename stays on one file
+  // system. The name is short and fixed rather than derived from the target,
+  // so a target whose own name is near the 255-byte limit still gets one.
+  std::string pattern = directory_of(target_) + "/.kesl-tmp.XXXXXX";
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     error_ = describe("cannot create temporary file for", target_, errno);

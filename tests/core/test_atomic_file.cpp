@@ -119,3 +119,15 @@ TEST_F(atomic_file_test, an_abandoned_file_leaves_nothing_behind) {
   }
   EXPECT_TRUE(entries().empty());
 }
+
+TEST_F(atomic_file_test, a_target_name_near_the_file_name_limit_can_still_be_written) {
+  // The temporary file's name must not grow with the target's: a 250-byte
+  // name is legal, and so must be saving it.
+  std::string target = path(std::string(250, 'n'));
+  kesl_atomic_file file(target);
+  ASSERT_TRUE(file.open()) << file.error();
+  EXPECT_TRUE(file.write("kept\n"));
+  ASSERT_TRUE(file.commit()) << file.error();
+  EXPECT_EQ(read_file(target), "kept\n");
+  EXPECT_EQ(entries().size(), 1u) << "no temporary file is left beside it";
+}
