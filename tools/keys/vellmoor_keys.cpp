@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,17 @@ int make_set(const char* dir, int bits) {
   if (::mkdir(dir, 0700) != 0 && errno != EEXIST) {
     std::fprintf(stderr, "vellmoor-keys: cannot create %s: %s\n", dir, std::strerror(errno));
     return 1;
+  }
+  // All or nothing: never a set mixed with the files of an older one.
+  for (const char* stem : {"trust", "client", "server"}) {
+    for (const char* suffix : {".key", ".pub"}) {
+      std::string path = std::string(dir) + "/" + stem + suffix;
+      struct stat info;
+      if (::stat(path.c_str(), &info) == 0) {
+        std::fprintf(stderr, "vellmoor-keys: %s exists; not overwriting a key set\n", path.c_str());
+        return 1;
+      }
+    }
   }
   kesl_rk trust, client, server;
   if (!make_key(bits, "vellmoor-trust", "trust-", trust) ||
