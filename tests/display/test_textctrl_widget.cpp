@@ -148,6 +148,50 @@ TEST_F(textctrl_widget, mouse_selection_is_copied_to_the_clipboard) {
   EXPECT_EQ(selected, "number 29\na");
 }
 
+TEST_F(textctrl_widget, holding_the_pointer_above_scrolls_the_selection_back) {
+  append_lines(0, 100);
+  const kesl_text_model& model = control->model();
+  const size_t end = model.view_position();
+  mouse(wxEVT_LEFT_DOWN, model.inset() + 1, row_y(0), true);
+  mouse(wxEVT_MOTION, 10, -60, true);  // held above the control
+  EXPECT_TRUE(control->has_selection());
+  for (int tick = 0; tick < 3; ++tick) kesl_tick_timers().run(kesl_textctrl::drag_tick_ms);
+  const size_t rows_back = end - model.view_position();
+  EXPECT_GT(rows_back, 3u);
+  EXPECT_LE(rows_back, 3u * static_cast<size_t>(model.half_page()));
+  EXPECT_FALSE(control->is_following());
+  // The selection reaches from the top edge (the top row, or the one
+  // peeking in above it) to where it began.
+  const size_t top_row = model.view_position() - (model.visible_rows() - 1);
+  EXPECT_LE(model.selection_start().line, top_row);
+  EXPECT_GE(model.selection_start().line, top_row - 1);
+  EXPECT_EQ(model.selection_end().line, end);
+
+  mouse(wxEVT_MOTION, 10, row_y(2), true);  // back inside: the drag stops
+  const size_t held = model.view_position();
+  kesl_tick_timers().run(kesl_textctrl::drag_tick_ms);
+  kesl_tick_timers().run(kesl_textctrl::drag_tick_ms);
+  EXPECT_EQ(model.view_position(), held);
+  mouse(wxEVT_LEFT_UP, 10, row_y(2));
+}
+
+TEST_F(textctrl_widget, middle_click_and_lost_capture_are_reported) {
+  text_log_capture log;
+  mouse(wxEVT_MIDDLE_DOWN, 10, 10);
+  append_lines(0, 3);
+  mouse(wxEVT_LEFT_DOWN, 10, row_y(1), true);
+  mouse(wxEVT_MOTION, 60, row_y(1), true);
+  ASSERT_TRUE(control->has_selection());
+  wxMouseCaptureLostEvent lost(control->GetId());
+  lost.SetEventObject(control);
+  control->ProcessWindowEvent(lost);
+  EXPECT_FALSE(control->has_selection());
+  const std::string text = log.text();
+  EXPECT_NE(text.find("kesl_textctrl::handle_middle_mouse_click() - no handler.\n"), std::string::npos);
+  EXPECT_NE(text.find("kesl_textctrl::mouse_capture_lost_handler()\n"), std::string::npos);
+  if (control->HasCapture()) control->ReleaseMouse();
+}
+
 TEST_F(textctrl_widget, clicked_address_goes_to_the_handler) {
   std::vector<std::string> opened;
   control->set_url_handler([&](const char* url) { opened.push_back(url); });
