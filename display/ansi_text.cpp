@@ -1,0 +1,415 @@
+#include "display/ansi_text.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/atomic_file.h"
+#include "core/log.h"
+
+namespace {
+
+enum class byte_action : uint8_t { collect, dot, line_feed, drop, escape };
+
+// What a byte does in the normal parse state. TAB and 28..126 are text in
+// ANSI streams; tilde streams treat "~" as their escape character instead
+// and drop ESC with the other control bytes. High bytes show as ".".
+constexpr std::array<byte_action, 256> make_actions(bool tilde) {
+  std::array<byte_action, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if (c == '\t' || (c >= 28 && c <= 126)) {
+      table[c] = byte_action::collect;
+    } else if (c >= 128) {
+      table[c] = byte_action::dot;
+    } else {
+      table[c] = byte_action::drop;
+    }
+  }
+  table['\n'] = byte_action::line_feed;
+  if (tilde) {
+    table['~'] = byte_action::escape;
+  } else {
+    table[27] = byte_action::escape;
+  }
+  return table;
+}
+
+constexpr std::array<byte_action, 256> ansi_actions = make_actions(false);
+constexpr std::array<byte_action, 256> tilde_actions = make_actions(true);
+
+// Guards the line buffer against a line_completed() that shows text itself.
+bool feeding_line_buffer = false;
+
+}  // namespace
+
+kesl_ansi_text::kesl_ansi_text() {
+  pending_.reserve(run_capacity);
+  line_.reserve(256);
+}
+
+// ------------------------------------------------------------------ parsing
+
+void kesl_ansi_text::xdisplay_ansi_text(const char* data, size_t length) {
+  if (!data || length == 0) return;
+  text_received_ = true;
+  parse(data, length, false);
+}
+
+void kesl_ansi_text::xdisplay_tilde_text(const char* data, size_t length) {
+  if (!data || length == 0) return;
+  text_received_ = true;
+  parse(data, length, true);
+}
+
+void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
+  const std::array<byte_action, 256>& actions = tilde ? tilde_actions : ansi_actions;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (state_ == parse_state::escape) {
+      if (!tilde) {
+        ansi_escape_byte(c);
+        continue;
+      }
+      if (!tilde_escape_byte(c)) continue;
+    }
+    switch (actions[c]) {
+      case byte_action::collect:
+        // Plain text usually comes in long stretches: copy them at once.
+        {
+          size_t end = i + 1;
+          while (end < length && actions[static_cast<unsigned char>(data[end])] == byte_action::collect &&
+                 static_cast<int>(end - i) < scratch_capacity - scratch_length_) {
+            ++end;
+          }
+          std::memcpy(scratch_ + scratch_length_, data + i, end - i);
+          scratch_length_ += static_cast<int>(end - i);
+          if (scratch_length_ >= scratch_capacity) flush_scratch();
+          i = end - 1;
+        }
+        break;
+      case byte_action::dot:
+        collect('.');
+        break;
+      case byte_action::line_feed:
+        collect('\n');
+        flush_scratch();
+        break;
+      case byte_action::drop:
+        break;
+      case byte_action::escape:
+        flush_scratch();
+        state_ = parse_state::escape;
+        escape_substate_ = 0;
+        parameter_ = 0;
+        break;
+    }
+  }
+  flush_scratch();
+}
+
+void kesl_ansi_text::ansi_escape_byte(unsigned char c) {
+  if (escape_substate_ == 0) {
+    if (c == '[') {
+      escape_substate_ = 1;
+      return;
+    }
+    state_ = parse_state::normal;
+    if (c == 'c') {
+      reset_screen();
+    } else {
+      kesl_log_at(2, "process_nonbracket_ansi_code() - got unhandled code %d.\n", c);
+    }
+    return;
+  }
+  if (c >= '0' && c <= '9') {
+    // The decimal digits are read as hexadecimal: "31" gives 0x31.
+    const uint32_t digit = c - '0';
+    parameter_ = parameter_ > (parameter_limit - digit) / 16 ? parameter_limit : parameter_ * 16 + digit;
+    return;
+  }
+  state_ = parse_state::normal;
+  if (c == 'm') {
+    process_ansi_m_code(parameter_);
+  } else {
+    kesl_log_at(2, "xdisplay_ansi_text() - ignoring unhandled ansi code %d.\n", c);
+  }
+}
+
+bool kesl_ansi_text::tilde_escape_byte(unsigned char c) {
+  state_ = parse_state::normal;
+  switch (c) {
+    case 'B': color_code_ = KESL_ANSI_BLUE; break;
+    case 'C': color_code_ = KESL_ANSI_CYAN; break;
+    case 'F': flags_ = KESL_ANSI_DIM; break;
+    case 'G': color_code_ = KESL_ANSI_GREEN; break;
+    case 'H': flags_ = KESL_ANSI_BOLD; break;
+    case 'O':
+      flags_ = KESL_ANSI_NONE;
+      color_code_ = KESL_ANSI_DEFAULT;
+      break;
+    case 'P': color_code_ = KESL_ANSI_PURPLE; break;
+    case 'R': color_code_ = KESL_ANSI_RED; break;
+    case 'W': color_code_ = KESL_ANSI_WHITE; break;
+    case 'Y': color_code_ = KESL_ANSI_YELLOW; break;
+    case '~':
+      collect('~');
+      return false;
+    default:
+      // Not a code: the tilde is text, and so is what follows it.
+      collect('~');
+      return true;
+  }
+  process_color_state_change();
+  return false;
+}
+
+void kesl_ansi_text::collect(char c) {
+  scratch_[scratch_length_++] = c;
+  if (scratch_length_ >= scratch_capacity) flush_scratch();
+}
+
+void kesl_ansi_text::flush_scratch() {
+  if (scratch_length_ == 0) return;
+  scratch_[scratch_length_] = '\0';
+  scratch_length_ = 0;
+  display_text(scratch_);
+}
+
+// ESC c: normal white, and the old text scrolled out of sight.
+void kesl_ansi_text::reset_screen() {
+  reset_attributes();
+  const int rows = output_visible_rows();
+  const std::string feeds(static_cast<size_t>(2 * (rows > 0 ? rows : 1) + 1), '\n');
+  display_text(feeds.c_str());
+}
+
+// --------------------------------------------------------------- attributes
+
+void kesl_ansi_text::process_ansi_m_code(uint32_t value) {
+  switch (value) {
+    case 0:
+      flags_ = KESL_ANSI_NONE;
+      color_code_ = KESL_ANSI_DEFAULT;
+      break;
+    case 1: flags_ = KESL_ANSI_BOLD; break;
+    case 2: flags_ = KESL_ANSI_DIM; break;
+    case 5: flags_ = KESL_ANSI_BLINK; break;
+    case 7: flags_ = KESL_ANSI_REVERSE; break;
+    case 0x22: flags_ = KESL_ANSI_NONE; break;
+    case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
+      color_code_ = static_cast<int>(value);
+      break;
+    default:
+      kesl_log_at(2, "error in kesl_ansi_display::process_ansi_m_code() - bad value '%d'.\n",
+                  static_cast<int>(value));
+      break;
+  }
+  process_color_state_change();
+}
+
+void kesl_ansi_text::set_ansi_attributes(uint32_t first, uint32_t second) {
+  process_ansi_m_code(first);
+  process_ansi_m_code(second);
+}
+
+void kesl_ansi_text::reset_attributes() {
+  flags_ = KESL_ANSI_NONE;
+  // Yellow first, so that white is always a change and reaches the view.
+  color_code_ = KESL_ANSI_YELLOW;
+  process_color_state_change();
+  color_code_ = KESL_ANSI_WHITE;
+  process_color_state_change();
+}
+
+void kesl_ansi_text::process_color_state_change() {
+  const int slot = kesl_ansi_color_slot(color_code_);
+  if (slot < 0) {
+    kesl_log_at(2, "error in kesl_ansi_display::process_color_state_change() - bad color '%d'?\n",
+                color_code_);
+    return;
+  }
+  if (flags_ == last_flags_ && color_code_ == last_color_code_) return;
+  pick_current_color(slot);
+  last_flags_ = flags_;
+  last_color_code_ = color_code_;
+}
+
+void kesl_ansi_text::pick_current_color(int slot) {
+  palette_generation_ = kesl_ansi_palette_generation();
+  current_rgb_ = kesl_ansi_current_palette().pick(slot, flags_);
+  if (pending_.empty()) {
+    pending_flags_ = flags_;
+    pending_color_code_ = color_code_;
+    pending_rgb_ = current_rgb_;
+  }
+  if (!suspended_) output_colors(rgb_color(current_rgb_), background_for(flags_));
+}
+
+// A palette selected since the colour was picked applies to the text that
+// comes now.
+void kesl_ansi_text::refresh_palette() {
+  if (palette_generation_ == kesl_ansi_palette_generation()) return;
+  const int slot = kesl_ansi_color_slot(color_code_);
+  if (slot < 0) return;
+  const uint32_t before = current_rgb_;
+  palette_generation_ = kesl_ansi_palette_generation();
+  if (kesl_ansi_current_palette().pick(slot, flags_) != before) pick_current_color(slot);
+}
+
+kesl_color kesl_ansi_text::rgb_color(uint32_t rgb) {
+  return kesl_color(static_cast<int32_t>(rgb >> 16), static_cast<int32_t>((rgb >> 8) & 255),
+                    static_cast<int32_t>(rgb & 255));
+}
+
+// The view has one background for all its text, so reverse video darkens
+// all of it until the flags change.
+kesl_color kesl_ansi_text::background_for(int flags) {
+  return flags == KESL_ANSI_REVERSE ? reverse_background : kesl_color(0, 0, 0);
+}
+
+// ---------------------------------------------------------- showing text
+
+void kesl_ansi_text::display_text(const char* text) {
+  if (!text) return;
+  const size_t length = std::strlen(text);
+  if (length > 0) {
+    refresh_palette();
+    if (pending_.empty()) {
+      pending_flags_ = flags_;
+      pending_color_code_ = color_code_;
+      pending_rgb_ = current_rgb_;
+    } else if (flags_ != pending_flags_ || current_rgb_ != pending_rgb_) {
+      render_flush();
+    }
+    add_to_pending(text, length);
+  }
+  if (!suspended_) output_text(text);
+  feed_line_buffer(text, length);
+}
+
+// A run longer than a record continues in the next record, so nothing of it
+// is lost from logs or from a replay after suspension.
+void kesl_ansi_text::add_to_pending(const char* text, size_t length) {
+  while (length > 0) {
+    size_t room = run_capacity - pending_.size();
+    if (room == 0) {
+      render_flush();
+      room = run_capacity;
+    }
+    const size_t take = length < room ? length : room;
+    pending_.append(text, take);
+    text += take;
+    length -= take;
+  }
+}
+
+void kesl_ansi_text::render_flush() {
+  if (pending_.empty()) {
+    kesl_log_at(2, "kesl_ansi_display - render_flush() - temp space was empty, WTF?\n");
+    return;
+  }
+  records_.append(pending_.data(), pending_.size(), pending_rgb_, pending_flags_, pending_color_code_);
+  pending_.clear();
+  pending_flags_ = flags_;
+  pending_color_code_ = color_code_;
+  pending_rgb_ = current_rgb_;
+}
+
+void kesl_ansi_text::feed_line_buffer(const char* text, size_t length) {
+  if (feeding_line_buffer) return;
+  feeding_line_buffer = true;
+  const char* end = text + length;
+  while (text < end) {
+    const char* feed = static_cast<const char*>(std::memchr(text, '\n', end - text));
+    const char* stop = feed ? feed : end;
+    const size_t room = line_capacity - line_.size();
+    const size_t take = static_cast<size_t>(stop - text) < room ? stop - text : room;
+    line_.append(text, take);
+    if (!feed) break;
+    line_completed(line_.c_str());
+    line_.clear();
+    text = feed + 1;
+  }
+  feeding_line_buffer = false;
+}
+
+void kesl_ansi_text::line_completed(const char*) {}
+
+// ------------------------------------------------------ the whole display
+
+void kesl_ansi_text::clear_all() {
+  pending_.clear();
+  records_.clear();
+  saved_position_ = nullptr;
+  if (!suspended_) output_clear();
+  current_rgb_ = pending_rgb_ = 0;
+  color_code_ = pending_color_code_ = KESL_ANSI_DEFAULT;
+  flags_ = pending_flags_ = KESL_ANSI_NONE;
+  reset_attributes();
+}
+
+void kesl_ansi_text::suspend_updates() {
+  if (suspended_) {
+    kesl_log_at(2, "Error in kesl_ansi_display::suspend_updates(), updates already suspended.\n");
+    return;
+  }
+  if (!pending_.empty()) render_flush();
+  saved_position_ = records_.tail();
+  suspended_ = true;
+}
+
+void kesl_ansi_text::resume_updates() {
+  if (!suspended_) {
+    kesl_log_at(2, "Error in kesl_ansi_display::resume_updates(), updates not suspended.\n");
+    return;
+  }
+  if (!pending_.empty()) render_flush();
+  suspended_ = false;
+  if (!saved_position_) {
+    output_clear();
+    replay(records_.first());
+  } else {
+    replay(saved_position_->next);
+  }
+  output_show_end();
+  saved_position_ = nullptr;
+  // The replay left the view in the last record's colours; new text must
+  // come in the current ones, which may have changed since.
+  output_colors(rgb_color(current_rgb_), background_for(flags_));
+}
+
+void kesl_ansi_text::replay(const kesl_render_list* from) {
+  for (const kesl_render_list* r = from; r; r = r->next) {
+    output_colors(kesl_color(r->red, r->green, r->blue), background_for(r->flags));
+    output_text(r->text);
+  }
+}
+
+// ------------------------------------------------------------------- logs
+
+const kesl_render_list_store& kesl_ansi_text::render_list() {
+  if (!pending_.empty()) render_flush();
+  return records_;
+}
+
+bool kesl_ansi_text::write_log(kesl_log_format format, kesl_log_output& out, std::time_t when) {
+  const kesl_render_list* first = render_list().first();
+  if (format == kesl_log_format::text) return kesl_write_text_log(first, out);
+  return kesl_write_html_log(first, kesl_ansi_current_palette(), kesl_log_time_text(when).c_str(), out);
+}
+
+bool kesl_ansi_text::write_html_log(kesl_atomic_file& file) {
+  kesl_file_log_output out(file);
+  const bool written = write_log(kesl_log_format::html, out, std::time(nullptr));
+  return out.flush() && written;
+}
+
+bool kesl_ansi_text::write_text_log(kesl_atomic_file& file) {
+  kesl_file_log_output out(file);
+  const bool written = write_log(kesl_log_format::text, out, std::time(nullptr));
+  return out.flush() && written;
+}
+
+bool kesl_ansi_text::save_log(const std::string& path, kesl_log_format format, std::string* error) {
+  return kesl_save_log(path, format, render_list().first(), kesl_ansi_current_palette(),
+                       std::time(nullptr), error);
+}

@@ -1,0 +1,161 @@
+#pragma once
+// Game text with ANSI escape codes, and channel text with tilde colour codes,
+// turned into coloured runs for a text view. Beside the view it keeps the
+// render list, one record per run of same-attribute text, so that text can be
+// held back while updates are suspended and replayed later, and so that the
+// scrollback can be saved as HTML or plain text.
+//
+// This is the window-free half of the ANSI display: the view it feeds is
+// reached through the output_* operations, which the window (a text control)
+// or a bare text model implements. The parse state carries across calls, so
+// a code split between two blocks of text is completed by the next block;
+// ANSI and tilde text share it.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "display/ansi_palette.h"
+#include "display/ansi_render_list.h"
+#include "display/log_export.h"
+#include "widgets/color.h"
+
+class kesl_atomic_file;
+
+class kesl_ansi_text {
+ public:
+  // Plain text is handed to the view in blocks of at most this many bytes.
+  static constexpr int scratch_capacity = 1024;
+  // A render-list record holds at most this many bytes; a longer run of one
+  // attribute continues in further records.
+  static constexpr int run_capacity = 5999;
+  // Longest line handed to line_completed(); the rest of a longer line is cut.
+  static constexpr int line_capacity = 5999;
+  // Largest escape parameter; more digits keep it there.
+  static constexpr uint32_t parameter_limit = 0x7fffffff;
+  static constexpr kesl_color reverse_background{64, 64, 64};
+
+  // Starts in the normal parse state with flags 0. The colours of the view
+  // are set by the first reset_attributes(), which the owner calls once the
+  // view exists.
+  kesl_ansi_text();
+  virtual ~kesl_ansi_text() = default;
+  kesl_ansi_text(const kesl_ansi_text&) = delete;
+  kesl_ansi_text& operator=(const kesl_ansi_text&) = delete;
+
+  // ---- text in ----
+  // Game text with ANSI codes; length 0 does nothing.
+  void xdisplay_ansi_text(const char* data, size_t length);
+  // Text with tilde colour codes.
+  void xdisplay_tilde_text(const char* data, size_t length);
+  // NUL-terminated plain text in the current attributes (null does nothing).
+  void display_text(const char* text);
+
+  // ---- attributes ----
+  // One SGR value, with its decimal digits read as hexadecimal (31 -> 0x31).
+  void process_ansi_m_code(uint32_t value);
+  // Two values in a row; the client colours its own messages with it.
+  void set_ansi_attributes(uint32_t first, uint32_t second);
+  // Flags 0 and normal white.
+  void reset_attributes();
+  int flags() const { return flags_; }
+  int color_code() const { return color_code_; }
+  // The foreground new text is shown in, 0xRRGGBB.
+  uint32_t current_rgb() const { return current_rgb_; }
+
+  // ---- the whole display ----
+  // Empties the render list and the view, and resets the attributes.
+  void clear_all();
+  // While suspended, text goes into the render list only; resuming shows
+  // what came in meanwhile, in its own colours, and jumps to the end.
+  void suspend_updates();
+  void resume_updates();
+  bool updates_suspended() const { return suspended_; }
+
+  // Set by every block of ANSI or tilde text; the owner clears it after
+  // repainting.
+  bool text_received() const { return text_received_; }
+  void clear_text_received() { text_received_ = false; }
+
+  // ---- logs ----
+  // Write the render list to an opened atomic file (the caller commits it).
+  // False when a write failed.
+  bool write_html_log(kesl_atomic_file& file);
+  bool write_text_log(kesl_atomic_file& file);
+  // Writes the whole log to `path` (replaced only when complete). False with
+  // the reason in `error` when it could not be saved.
+  bool save_log(const std::string& path, kesl_log_format format, std::string* error = nullptr);
+  // The same into a sink, with the given title time (HTML).
+  bool write_log(kesl_log_format format, kesl_log_output& out, std::time_t when);
+
+  // The render list, with the pending run flushed first.
+  const kesl_render_list_store& render_list();
+
+  // Selects the process-wide palette: 0 default, 1 bright, 2 ZMud-style,
+  // 3 GMud-style, anything else default. Text shown afterwards uses it.
+  static void set_palette(int setting) { kesl_ansi_select_palette(setting); }
+
+  // Called with each completed line (without its line feed). Does nothing
+  // here.
+  virtual void line_completed(const char* line);
+
+ protected:
+  // ---- the view ----
+  virtual void output_text(const char* text) = 0;
+  virtual void output_colors(const kesl_color& foreground, const kesl_color& background) = 0;
+  virtual void output_clear() = 0;
+  // Moves the view to the newest line, leaving the scroll state as it is.
+  virtual void output_show_end() = 0;
+  virtual int output_visible_rows() const = 0;
+
+ private:
+  enum class parse_state { normal, escape };
+
+  void parse(const char* data, size_t length, bool tilde);
+  void ansi_escape_byte(unsigned char c);
+  // Returns true when the byte after the tilde still has to be handled as
+  // ordinary text.
+  bool tilde_escape_byte(unsigned char c);
+  void collect(char c);
+  void flush_scratch();
+  void reset_screen();
+
+  void process_color_state_change();
+  void pick_current_color(int slot);
+  void refresh_palette();
+  void render_flush();
+  void add_to_pending(const char* text, size_t length);
+  void feed_line_buffer(const char* text, size_t length);
+  void replay(const kesl_render_list* from);
+  static kesl_color rgb_color(uint32_t rgb);
+  static kesl_color background_for(int flags);
+
+  parse_state state_ = parse_state::normal;
+  int escape_substate_ = 0;
+  uint32_t parameter_ = 0;
+
+  char scratch_[scratch_capacity + 1];
+  int scratch_length_ = 0;
+
+  int flags_ = 0;
+  int color_code_ = 0;
+  int last_flags_ = -1;
+  int last_color_code_ = -1;
+  uint32_t current_rgb_ = 0;
+  unsigned palette_generation_ = 0;
+
+  int pending_flags_ = 0;
+  int pending_color_code_ = 0;
+  uint32_t pending_rgb_ = 0;
+  std::string pending_;
+
+  kesl_render_list_store records_;
+  bool suspended_ = false;
+  // Where the list ended when updates were suspended; null once the list was
+  // cleared while suspended.
+  const kesl_render_list* saved_position_ = nullptr;
+
+  std::string line_;
+  bool text_received_ = false;
+};
