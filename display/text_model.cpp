@@ -48,23 +48,23 @@ void kesl_text_model::set_font_metrics(const int* widths, int line_height) {
 }
 
 bool kesl_text_model::set_client_size(int width, int height) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  client_width_ = std::max(width, 1);
-  client_height_ = std::max(height, 1);
-  resize_row_cache();
-  if (!update_wrap_width()) return false;
-  if (line_wrap_) rewrap_locked();
-  return line_wrap_;
+  return set_layout(width, height, scrollbar_shown_, scrollbar_width_);
 }
 
 bool kesl_text_model::set_scrollbar(bool shown, int width) {
+  return set_layout(client_width_, client_height_, shown, width);
+}
+
+bool kesl_text_model::set_layout(int width, int height, bool scrollbar_shown, int scrollbar_width) {
   std::lock_guard<std::mutex> lock(mutex_);
-  scrollbar_shown_ = shown;
-  scrollbar_width_ = std::max(width, 0);
-  row_cache_.reset();
-  if (!update_wrap_width()) return false;
-  if (line_wrap_) rewrap_locked();
-  return line_wrap_;
+  client_width_ = std::max(width, 1);
+  client_height_ = std::max(height, 1);
+  scrollbar_shown_ = scrollbar_shown;
+  scrollbar_width_ = std::max(scrollbar_width, 0);
+  resize_row_cache();
+  if (!update_wrap_width() || !line_wrap_) return false;
+  rewrap_locked();
+  return true;
 }
 
 int kesl_text_model::text_area_width() const {

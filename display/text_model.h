@@ -94,6 +94,8 @@ class kesl_text_model {
   // rewraps. Returns whether it rewrapped.
   bool set_client_size(int width, int height);
   bool set_scrollbar(bool shown, int width);
+  // Both at once, rewrapping at most once.
+  bool set_layout(int width, int height, bool scrollbar_shown, int scrollbar_width);
   int client_width() const { return client_width_; }
   int client_height() const { return client_height_; }
   bool scrollbar_shown() const { return scrollbar_shown_; }

@@ -89,7 +89,7 @@ void kesl_textctrl::set_line_wrap(bool on) {
 
 void kesl_textctrl::set_scrollbar_shown(bool on) {
   if (on == model_.scrollbar_shown()) return;
-  model_.set_scrollbar(on, scrollbar_width());
+  model_.set_scrollbar(on, scrollbar_width());  // the same layout as a resize
   resized(true);
 }
 
@@ -121,11 +121,10 @@ int kesl_textctrl::scrollbar_width() const {
 void kesl_textctrl::place_scrollbar() {
   const wxSize client = GetClientSize();
   const int width = scrollbar_width();
-  model_.set_scrollbar(model_.scrollbar_shown(), width);
-  if (model_.scrollbar_shown()) {
-    scroll_bar_->SetSize(client.GetWidth() - width, 0, width, std::max(client.GetHeight(), 1));
-  }
-  scroll_bar_->Show(model_.scrollbar_shown());
+  const bool shown = model_.scrollbar_shown();
+  if (shown) scroll_bar_->SetSize(client.GetWidth() - width, 0, width, std::max(client.GetHeight(), 1));
+  scroll_bar_->Show(shown);
+  model_.set_layout(client.GetWidth(), client.GetHeight(), shown, width);
 }
 
 void kesl_textctrl::update_scrollbar() {
@@ -209,9 +208,7 @@ void kesl_textctrl::repaint_requested() {
 // ------------------------------------------------------------------ window
 
 void kesl_textctrl::resized(bool) {
-  const wxSize client = GetClientSize();
   place_scrollbar();
-  model_.set_client_size(client.GetWidth(), client.GetHeight());
   const bool changed = model_.follow_end();
   model_.row_cache().reset();
   after_state_change(changed);
