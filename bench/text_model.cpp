@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,22 +86,28 @@ size_t heap_in_use() {
 void append_flood(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   sample_lines();
-  double bytes_per_line = 0, heap_per_line = 0;
+  double bytes_per_line = 0, heap_per_line = 0, wall_seconds = 0;
   size_t rows = 0;
   for (auto _ : state) {
     const size_t heap_before = heap_in_use();
+    const auto started = std::chrono::steady_clock::now();
     auto* model = new kesl_text_model;
     setup(*model, 100);
     append_lines(*model, count);
     state.PauseTiming();
+    wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     bytes_per_line = static_cast<double>(model->memory_bytes()) / static_cast<double>(count);
     heap_per_line = static_cast<double>(heap_in_use() - heap_before) / static_cast<double>(count);
     rows = model->row_count();
     delete model;
     state.ResumeTiming();
   }
+  // Per CPU second, and per second of wall clock (which counts time lost to
+  // other processes on a shared machine).
   state.counters["lines_per_s"] =
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["lines_per_wall_s"] =
+      static_cast<double>(count) * static_cast<double>(state.iterations()) / wall_seconds;
   state.counters["model_bytes_per_line"] = bytes_per_line;
   state.counters["heap_bytes_per_line"] = heap_per_line;
   state.counters["rows"] = static_cast<double>(rows);
