@@ -129,9 +129,12 @@ void kesl_ansi_text::ansi_escape_byte(unsigned char c) {
   state_ = parse_state::normal;
   if (c == 'm') {
     process_ansi_m_code(parameter_);
-  } else {
-    kesl_log_at(2, "xdisplay_ansi_text() - ignoring unhandled ansi code %d.\n", c);
+    return;
   }
+  kesl_log_at(2, "xdisplay_ansi_text() - ignoring unhandled ansi code %d.\n", c);
+  // A semicolon ends the sequence after its first parameter, which still
+  // applies: ESC[1;31m gives bold, and "31m" shows as text.
+  if (c == ';') process_ansi_m_code(parameter_);
 }
 
 bool kesl_ansi_text::tilde_escape_byte(unsigned char c) {
