@@ -1,0 +1,120 @@
+#include "session/keyed_events.h"
+
+#include <cstring>
+#include <string>
+
+#include "config/system_config.h"
+#include "config/tessel_config.h"
+#include "core/log.h"
+#include "core/words.h"
+#include "session/config_commands.h"
+#include "session/dispatch_status.h"
+#include "session/output_target.h"
+#include "session/session_owner.h"
+
+namespace {
+
+constexpr int walk_directions = 8;
+
+bool is_word_end(char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\n'; }
+
+std::string first_word(const char* text, int max) {
+  int n = 0;
+  while (n < max && !is_word_end(text[n])) ++n;
+  return std::string(text, static_cast<std::size_t>(n));
+}
+
+void process_dirs(kesl_session_context& context, const char* value, int exit_mask) {
+  kesl_session_owner& owner = context.owner;
+  if (!value) {
+    owner.enable_direction_buttons(true);
+    owner.light_direction_buttons(exit_mask);
+    owner.automap_set_exits(exit_mask);
+  } else if (word_equals(value, "on")) {
+    owner.enable_direction_buttons(true);
+  } else if (word_equals(value, "off")) {
+    owner.enable_direction_buttons(false);
+  } else {
+    kesl_log_at(2, "Warning in kesl_mw::process_tagged_data(), bad dirs string '%s'.\n", value);
+  }
+}
+
+void process_event(kesl_session_context& context, const char* value) {
+  if (value && word_equals(value, "colorflash")) {
+    if (!context.config.get_colorflash_enable()) return;
+    const char* list = next_arg(value);
+    if (kesl_session_text_display* display = context.target.display()) display->parse_colorflash(list ? list : "");
+  } else if (value && std::strcmp(value, "newcreate") == 0) {
+    context.owner.set_session_state(1);
+  } else if (value && std::strcmp(value, "logoff") == 0) {
+    context.owner.set_session_state(3);
+  } else {
+    kesl_log_at(2, "Warning in kesl_mw::process_tagged_data(), got unhandled event '%s'.\n", value ? value : "");
+  }
+}
+
+void process_walkfail(kesl_session_context& context, int direction) {
+  if (direction < 0 || direction >= walk_directions) {
+    kesl_log_at(2, "Warning in kesl_mw::process_rx_kv_pair(), bad walkfail direction %d.\n", direction);
+    return;
+  }
+  context.owner.automap_walk_fail(direction);
+}
+
+}  // namespace
+
+void kesl_process_login(kesl_session_context& context, const char* value) {
+  kesl_session_owner& owner = context.owner;
+  TesselConfig& config = context.config;
+  const std::string name = value ? first_word(value, kesl_login_name_max) : std::string();
+  if (!name.empty()) {
+    const std::string title = "Vellmoor - Player " + name;
+    owner.set_title(title.c_str());
+    // The manager only ever turns a plain file-name component into a file;
+    // any other name keeps its settings in memory.
+    config.select_character_config(name.c_str());
+  }
+  owner.set_input_history("logged_in");
+  owner.set_session_state(2);
+  owner.set_input_keep_last_command(config.get_cmd_pushthrough() != 0);
+  owner.update_map_menu_items();
+  owner.enable_fkey_buttons(true);
+  owner.show_status_bar(config.get_status_bar() != 0);
+  owner.show_sky_bar(config.get_sky_bar() != 0);
+  owner.show_status_display(config.get_hpbar_enable() || config.get_exp_display() ||
+                            config.get_enemy_hpbar_enable());
+  owner.status_display_settings_changed();
+  owner.set_hidden_input(false);
+  owner.request_relayout();
+}
+
+void kesl_process_rx_kv_pair(kesl_session_context& context, const char* key, const char* value, int number) {
+  if (!key) return;
+  if (value && !*value) value = nullptr;
+  kesl_session_owner& owner = context.owner;
+  if (std::strcmp(key, "login") == 0) {
+    kesl_process_login(context, value);
+  } else if (std::strcmp(key, "dirs") == 0) {
+    process_dirs(context, value, number);
+  } else if (std::strcmp(key, "event") == 0) {
+    process_event(context, value);
+  } else if (std::strcmp(key, "uuid") == 0) {
+    context.system.set_uuid(value);
+  } else if (std::strcmp(key, "areaname") == 0) {
+    owner.automap_set_area_name(value ? value : "");
+  } else if (std::strcmp(key, "walkfail") == 0) {
+    process_walkfail(context, number);
+  } else if (std::strcmp(key, "combat") == 0) {
+    owner.automap_set_combat(true);
+  } else if (std::strcmp(key, "ncombat") == 0) {
+    owner.automap_set_combat(false);
+    kesl_clear_enemy(context);
+  } else if (std::strcmp(key, "bclear") == 0) {
+    owner.clear_hint_buttons();
+  } else if (std::strcmp(key, "config") == 0) {
+    kesl_config_cmd_process(context, value);
+  } else {
+    kesl_log_at(2, "Warning in kesl_mw::process_rx_kv_pair(), no handler for key '%s', value '%s'.\n", key,
+                value ? value : "(null)");
+  }
+}
