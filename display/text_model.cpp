@@ -11,6 +11,14 @@ const kesl_textctrl_frame kesl_text_model::default_frame{};
 
 namespace {
 
+// Run records come in segments from one pool for every text control, so the
+// memory of a cleared scrollback serves the next one.
+kesl_bulk_allocate& chunk_pool() {
+  static kesl_bulk_allocate& pool = kesl_process_pool(
+      "class kesl_textctrl_chunk", kesl_segmented_array<kesl_textctrl_chunk>::segment_bytes, 262144);
+  return pool;
+}
+
 uint32_t pack(const kesl_color& c) {
   auto channel = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
   return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
@@ -26,7 +34,7 @@ bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
 
-kesl_text_model::kesl_text_model() {
+kesl_text_model::kesl_text_model() : chunks_(&chunk_pool()) {
   rows_.push_back({0, 0});
   resize_row_cache();
 }

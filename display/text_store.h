@@ -10,12 +10,24 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/bulk_allocate.h"
+
+// Segments come from the heap, or from a process-wide record pool whose
+// records are one segment each (they then recycle between arrays).
 template <typename T, unsigned SegmentBits = 12>
 class kesl_segmented_array {
   static_assert(std::is_trivially_copyable_v<T>, "records are copied as bytes");
 
  public:
   static constexpr size_t segment_size = size_t{1} << SegmentBits;
+  static constexpr size_t segment_bytes = segment_size * sizeof(T);
+
+  kesl_segmented_array() = default;
+  // The pool's records must hold at least segment_bytes.
+  explicit kesl_segmented_array(kesl_bulk_allocate* pool) : pool_(pool) {}
+  ~kesl_segmented_array() { release(); }
+  kesl_segmented_array(const kesl_segmented_array&) = delete;
+  kesl_segmented_array& operator=(const kesl_segmented_array&) = delete;
 
   T& operator[](size_t index) { return segments_[index >> SegmentBits][index & mask]; }
   const T& operator[](size_t index) const {
@@ -28,7 +40,7 @@ class kesl_segmented_array {
 
   void push_back(const T& value) {
     if ((size_ >> SegmentBits) == segments_.size()) {
-      segments_.push_back(std::make_unique_for_overwrite<T[]>(segment_size));
+      segments_.push_back(pool_ ? static_cast<T*>(pool_->take()) : new T[segment_size]);
     }
     (*this)[size_++] = value;
   }
@@ -36,18 +48,22 @@ class kesl_segmented_array {
   void clear() { size_ = 0; }
   // Forgets the elements and returns the memory.
   void release() {
+    for (T* segment : segments_) {
+      if (pool_) pool_->give(segment);
+      else delete[] segment;
+    }
     size_ = 0;
     segments_.clear();
     segments_.shrink_to_fit();
   }
   size_t memory_bytes() const {
-    return segments_.size() * segment_size * sizeof(T) +
-           segments_.capacity() * sizeof(std::unique_ptr<T[]>);
+    return segments_.size() * segment_bytes + segments_.capacity() * sizeof(T*);
   }
 
  private:
   static constexpr size_t mask = segment_size - 1;
-  std::vector<std::unique_ptr<T[]>> segments_;
+  std::vector<T*> segments_;
+  kesl_bulk_allocate* pool_ = nullptr;
   size_t size_ = 0;
 };
 
