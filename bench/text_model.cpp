@@ -97,7 +97,11 @@ void append_flood(benchmark::State& state) {
     state.PauseTiming();
     wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     bytes_per_line = static_cast<double>(model->memory_bytes()) / static_cast<double>(count);
-    heap_per_line = static_cast<double>(heap_in_use() - heap_before) / static_cast<double>(count);
+    // Run records recycle through a process-wide pool, so only the first
+    // model's heap growth shows everything it holds.
+    if (heap_per_line == 0) {
+      heap_per_line = static_cast<double>(heap_in_use() - heap_before) / static_cast<double>(count);
+    }
     rows = model->row_count();
     delete model;
     state.ResumeTiming();
