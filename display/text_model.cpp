@@ -70,9 +70,7 @@ bool kesl_text_model::set_layout(int width, int height, bool scrollbar_shown, in
   scrollbar_shown_ = scrollbar_shown;
   scrollbar_width_ = std::max(scrollbar_width, 0);
   resize_row_cache();
-  if (!update_wrap_width() || !line_wrap_) return false;
-  rewrap_locked();
-  return true;
+  return rewrap_if_width_changed();
 }
 
 int kesl_text_model::text_area_width() const {
@@ -90,6 +88,13 @@ int kesl_text_model::inset() const {
 int kesl_text_model::visible_rows() const { return std::max(client_height_ / line_height_, 1); }
 
 int kesl_text_model::half_page() const { return std::max(visible_rows() * 50 / 100, 1); }
+
+bool kesl_text_model::rewrap_if_width_changed() {
+  // Without wrapping the rows do not depend on the width.
+  if (!update_wrap_width() || !line_wrap_) return false;
+  rewrap_locked();
+  return true;
+}
 
 bool kesl_text_model::update_wrap_width() {
   const int width = std::max(text_area_width() - 2 * inset(), 1);
@@ -109,7 +114,7 @@ bool kesl_text_model::set_frame_enabled(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   frame_enabled_ = on;
   row_cache_.reset();
-  return update_wrap_width() && line_wrap_ ? (rewrap_locked(), true) : false;
+  return rewrap_if_width_changed();
 }
 
 bool kesl_text_model::set_frame_only_when_locked(bool on) {
@@ -123,14 +128,14 @@ bool kesl_text_model::set_border(const kesl_textctrl_frame& frame) {
   custom_frame_ = frame;
   has_custom_frame_ = true;
   row_cache_.reset();
-  return update_wrap_width() && line_wrap_ ? (rewrap_locked(), true) : false;
+  return rewrap_if_width_changed();
 }
 
 bool kesl_text_model::clear_border() {
   std::lock_guard<std::mutex> lock(mutex_);
   has_custom_frame_ = false;
   row_cache_.reset();
-  return update_wrap_width() && line_wrap_ ? (rewrap_locked(), true) : false;
+  return rewrap_if_width_changed();
 }
 
 // -------------------------------------------------------------------- text

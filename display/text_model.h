@@ -227,6 +227,7 @@ class kesl_text_model {
   size_t row_end(size_t row) const;
   size_t row_containing(size_t source_line, size_t offset) const;
   bool update_wrap_width();
+  bool rewrap_if_width_changed();
   void resize_row_cache();
   int64_t text_width(const char* text, size_t count) const;
 

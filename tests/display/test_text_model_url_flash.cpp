@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,31 @@ TEST(address_finding, rejects_offsets_outside_the_text) {
   EXPECT_FALSE(find_url_at(text, std::strlen(text), 15, nullptr));
   EXPECT_FALSE(find_url_at(text, 0, 0, nullptr));
   EXPECT_TRUE(find_url_at(text, std::strlen(text), 14, nullptr));
+}
+
+TEST(address_finding, any_find_lies_around_the_click_and_reads_as_an_address) {
+  std::mt19937 random(99);
+  const char pieces[][12] = {"http://", "www.", ".com", ".", "/", "(", ")", "[", "]", "@", " ",
+                             "ab", "x1", ":80", "..", ",", "?", "\"", "{", "}", "\x01", "\xe9"};
+  int found = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    for (size_t offset = 0; offset <= text.size(); ++offset) {
+      std::string url;
+      size_t first = 0, last = 0;
+      if (!find_url_at(text.data(), text.size(), offset, &url, &first, &last)) continue;
+      ++found;
+      ASSERT_LE(first, offset) << text;
+      ASSERT_LE(offset, last) << text;
+      ASSERT_LT(last, text.size()) << text;
+      ASSERT_EQ(url, text.substr(first, last - first + 1)) << text;
+      ASSERT_NE(url.find('.'), std::string::npos) << text;
+      ASSERT_TRUE(looks_like_url(url.c_str())) << text;
+    }
+  }
+  EXPECT_GT(found, 100);
 }
 
 TEST(address_looks, follows_the_address_rules) {
