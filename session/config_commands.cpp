@@ -20,8 +20,10 @@ struct feature {
 };
 
 void switch_automap(kesl_session_context& context, int on) {
-  // The automap only moves when it actually changes.
-  if (context.config.get_automap_display() != on) context.config.set_automap_display(on);
+  // The automap is only shown or hidden when that actually changes.
+  if (context.config.get_automap_display() == on) return;
+  context.config.set_automap_display(on);
+  context.owner.show_automap(on != 0);
 }
 void switch_hint_buttons(kesl_session_context& context, int on) { context.config.set_hint_button_enable(on); }
 void switch_fkey_buttons(kesl_session_context& context, int on) { context.config.set_fkey_button_display(on); }

@@ -131,6 +131,7 @@ class kesl_session_owner {
   virtual void setup_hint_button(int /*n*/, const char* /*data*/, std::size_t /*length*/) {}
 
   // --- automap -----------------------------------------------------------
+  virtual void show_automap(bool /*on*/) {}
   virtual void automap_parse_map(const char* /*data*/, std::size_t /*length*/) {}
   virtual void automap_set_exits(int /*exit_mask*/) {}
   virtual void automap_set_area_name(const char* /*name*/) {}

@@ -111,6 +111,7 @@ class recording_session_owner : public kesl_session_owner {
     calls.push_back("hint " + std::to_string(n) + " " + std::string(data, length));
   }
 
+  void show_automap(bool on) override { calls.push_back(std::string("show automap ") + (on ? "1" : "0")); }
   void automap_parse_map(const char* data, std::size_t length) override {
     calls.push_back("map " + std::string(data, length));
   }

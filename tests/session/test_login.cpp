@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/config_test_env.h"
+#include "session/session_fixture.h"
+
+namespace {
+
+using calls = std::vector<std::string>;
+
+class login_test : public config_dir_test {
+ protected:
+  void SetUp() override {
+    config_dir_test::SetUp();
+    f.system.load_system_config_file(system_file);  // remembers where to save, though it does not exist yet
+  }
+
+  // Every file but the system configuration, which remembers the last name.
+  std::set<std::string> files_under_appdata() const {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(appdata.path()))
+      if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(appdata.path()).string());
+    files.erase(std::string("Vellmoor/") + system_file);
+    return files;
+  }
+
+  static constexpr const char* system_file = "vellmoor.cfg";
+
+  session_fixture f;
+};
+
+TEST_F(login_test, a_name_sets_the_title_selects_its_configuration_and_logs_in) {
+  f.owner.set_hidden_input(true);
+  f.owner.calls.clear();
+  f.dispatch.process_rx_kv_pair("login", "Bob the brave", 0);
+
+  EXPECT_EQ(f.owner.title, "Vellmoor - Player Bob");
+  EXPECT_STREQ(f.config.active().name(), "Bob");
+  EXPECT_STREQ(f.system.curr_config(), "Bob");
+  EXPECT_EQ(f.owner.state, 2);
+  EXPECT_EQ(f.owner.calls,
+            (calls{"title Vellmoor - Player Bob", "history logged_in", "state 2", "keep last 0", "map menu",
+                   "fkey buttons 1", "status bar 1", "sky bar 1", "status display 1", "status parts", "hidden 0",
+                   "relayout"}));
+
+  f.config.save_character_config_file();
+  EXPECT_TRUE(files_under_appdata().count("Vellmoor/char_configs/Bob.cfg"));
+}
+
+TEST_F(login_test, the_window_follows_the_characters_own_settings) {
+  f.dispatch.process_rx_kv_pair("login", "Carol", 0);
+  f.config.set_cmd_pushthrough(1);
+  f.config.set_status_bar(0);
+  f.config.set_sky_bar(0);
+  f.config.set_hpbar_enable(0);
+  f.config.set_exp_display(0);
+  f.config.set_enemy_hpbar_enable(0);
+  f.owner.calls.clear();
+  f.dispatch.process_rx_kv_pair("login", "Carol", 0);
+  EXPECT_EQ(f.owner.calls,
+            (calls{"title Vellmoor - Player Carol", "history logged_in", "state 2", "keep last 1", "map menu",
+                   "fkey buttons 1", "status bar 0", "sky bar 0", "status display 0", "status parts", "hidden 0",
+                   "relayout"}));
+}
+
+TEST_F(login_test, an_empty_name_logs_in_without_touching_title_or_configuration) {
+  for (const char* value : {static_cast<const char*>(nullptr), "", " leading blank"}) {
+    SCOPED_TRACE(value ? value : "(none)");
+    session_fixture g;
+    g.dispatch.process_rx_kv_pair("login", value, 0);
+    EXPECT_EQ(g.owner.title, "");
+    EXPECT_EQ(&g.config.active(), &g.config.default_config());
+    EXPECT_EQ(g.owner.state, 2);
+    EXPECT_TRUE(g.owner.called("hidden 0"));
+  }
+}
+
+TEST_F(login_test, hostile_names_keep_their_settings_in_memory_and_never_become_files) {
+  const std::vector<std::string> names = {
+      "../../evil", "..", ".", "a/b", "a\\b", std::string("ctrl\x01name"), "cr\rname", std::string(251, 'n'),
+      "/etc/passwd"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 40));
+    const std::set<std::string> before = files_under_appdata();
+    session_fixture g;
+    g.system.load_system_config_file(system_file);
+    g.dispatch.process_rx_kv_pair("login", name.c_str(), 0);
+    EXPECT_EQ(g.owner.title, "Vellmoor - Player " + name);
+    EXPECT_EQ(g.owner.state, 2);
+    EXPECT_EQ(std::string(g.config.active().name()), name);
+    g.config.set_exp_display(0);
+    EXPECT_EQ(g.config.get_exp_display(), 0);
+    g.config.save_character_config_file();
+    EXPECT_EQ(files_under_appdata(), before);
+  }
+  EXPECT_FALSE(std::filesystem::exists(appdata.path() + "/evil.cfg"));
+}
+
+TEST_F(login_test, the_name_is_the_first_word_cut_to_its_limit) {
+  const std::string long_name(7000, 'q');
+  f.dispatch.process_rx_kv_pair("login", (long_name + " rest").c_str(), 0);
+  EXPECT_EQ(f.owner.title, "Vellmoor - Player " + std::string(5999, 'q'));
+
+  session_fixture g;
+  g.dispatch.process_rx_kv_pair("login", "Dana\tx", 0);
+  EXPECT_EQ(g.owner.title, "Vellmoor - Player Dana");
+  session_fixture h;
+  h.dispatch.process_rx_kv_pair("login", "Eve\nx", 0);
+  EXPECT_EQ(h.owner.title, "Vellmoor - Player Eve");
+}
+
+}  // namespace
