@@ -29,6 +29,14 @@ bool ordinary_handshake_failure(unsigned long error) {
          reason == SSL_R_NO_SHARED_CIPHER || reason == SSL_R_UNEXPECTED_EOF_WHILE_READING;
 }
 
+// The peer closed the TCP connection without ending TLS first: for a reader
+// that is the same as a close at the system level.
+bool peer_dropped_connection(int ssl_error) {
+  unsigned long error = ERR_peek_error();
+  return ssl_error == SSL_ERROR_SSL && ERR_GET_LIB(error) == ERR_LIB_SSL &&
+         ERR_GET_REASON(error) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+}
+
 }  // namespace
 
 kesl_server_socket_writeable::kesl_server_socket_writeable(int kind_flags, bool tls, kesl_socket_registry* registry)
@@ -311,7 +319,7 @@ int kesl_server_socket_writeable::read_raw_ssl(void* buffer, int size) {
   if (result == 0) {
     if (error == SSL_ERROR_ZERO_RETURN) {
       transport_failed("ssl close on read");
-    } else if (error == SSL_ERROR_SYSCALL) {
+    } else if (error == SSL_ERROR_SYSCALL || peer_dropped_connection(error)) {
       transport_failed("ssl close on read syscall");
     } else {
       std::snprintf(text, sizeof text,

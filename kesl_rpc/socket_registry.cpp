@@ -58,12 +58,16 @@ kesl_server_socket::~kesl_server_socket() {
     // Never leave a dangling entry behind in the list.
     if (listed_) registry_->unlink(this);
   }
+  release_connection();
+}
+
+void kesl_server_socket::write_text(const char*) {}
+
+void kesl_server_socket::release_connection() {
   if (ssl_ != nullptr) SSL_free(ssl_);
   ssl_ = nullptr;
   handle_.close();
 }
-
-void kesl_server_socket::write_text(const char*) {}
 
 void kesl_server_socket::schedule_close(int64_t when) {
   if (when <= 0) when = 1;
@@ -227,6 +231,8 @@ void kesl_socket_registry::read_all() {
       socket->next_ = nullptr;
       socket->listed_ = false;
       --count_;
+      // The connection ends now even if holders keep the object a while longer.
+      socket->release_connection();
       destroy_socket_already_removed(socket);
       continue;
     }

@@ -69,6 +69,8 @@ class kesl_server_socket {
   void clear_close_time() { close_time_ = 0; }
   void set_peer_address_text(const char* text);
   void set_accept_port(int port) { accept_port_ = port; }
+  // Frees the TLS session and closes the handle.
+  void release_connection();
 
   kesl_network_socket handle_;
   ssl_st* ssl_ = nullptr;
