@@ -1,0 +1,28 @@
+#pragma once
+// What the client commands need from the game connection. The connection
+// manager implements it and registers itself at start-up; until one is
+// registered the client behaves as if no connection existed.
+
+class kesl_connection_commands {
+ public:
+  virtual ~kesl_connection_commands() = default;
+  virtual bool connected() const = 0;
+  // Connects to the game server; port 0 means the default port.
+  virtual bool connect(int port) = 0;
+  virtual void disconnect(const char* reason) = 0;
+  // My latency, my average, peer latency, peer average in milliseconds.
+  // False when not connected.
+  virtual bool latency_figures(int* mine, int* my_average, int* peer, int* peer_average) const = 0;
+  // Sends the text as one command; false when it could not be queued.
+  virtual bool send_command(const char* text) = 0;
+};
+
+// The registered connection (null for none) and its registration.
+kesl_connection_commands* kesl_the_connection_commands();
+void kesl_set_connection_commands(kesl_connection_commands* connection);
+
+// True when a connection is registered and connected.
+bool kesl_is_connected();
+// Sends through the registered connection; without one it logs
+// "Error in send_command(), no connection available?" and sends nothing.
+bool kesl_send_command(const char* text);

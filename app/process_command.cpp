@@ -1,0 +1,188 @@
+#include "app/process_command.h"
+
+#include "app/client_commands.h"
+#include "app/command_host.h"
+#include "app/connection_commands.h"
+#include "app/text_screens.h"
+#include "config/tessel_config.h"
+#include "core/log_commands.h"
+
+namespace {
+
+constexpr char break_text[] = "\x03";
+
+std::string trim_trailing_blanks(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+kesl_command_processor::kesl_command_processor(kesl_command_host& host, TesselConfig& config)
+    : host_(host), config_(config) {}
+
+void kesl_command_processor::process_command(const char* text, bool echo, kesl_command_origin origin) {
+  const std::string line = text ? text : "";
+  if (echo && !host_.input_hidden()) echo_line(line);
+
+  if (origin == kesl_command_origin::player && run_client_command(line.c_str())) return;
+
+  if (kesl_is_connected()) {
+    kesl_send_command(line.c_str());
+    return;
+  }
+  run_disconnected_word(line.c_str());
+  host_.refresh_display();
+}
+
+void kesl_command_processor::echo_line(const std::string& text) {
+  const bool separator = config_.get_cmd_separator() != 0;
+  kesl_reset_colors(host_);
+  if (config_.get_local_echo()) {
+    host_.display_text("\n");
+    if (separator && !text.empty()) host_.display_text("\n");
+    kesl_bright_yellow(host_);
+    host_.display_text(">");
+    kesl_plain_white(host_);
+    host_.display_text(text.c_str());
+    kesl_bright_yellow(host_);
+    host_.display_text("<");
+  }
+  if (separator && !text.empty()) {
+    kesl_bright_white(host_);
+    host_.display_text(("\n" + std::string(separator_dashes, '-')).c_str());
+  }
+  kesl_reset_colors(host_);
+  host_.refresh_display();
+}
+
+bool kesl_command_processor::run_client_command(const char* text) {
+  const kesl_command_words words = kesl_split_command(text);
+  switch (kesl_match_client_command(words.word)) {
+    case kesl_client_command::none:
+      return false;
+    case kesl_client_command::commands:
+      kesl_show_command_list(host_);
+      break;
+    case kesl_client_command::suspend:
+      toggle_suspend();
+      break;
+    case kesl_client_command::linewrap:
+      toggle_line_wrap();
+      break;
+    case kesl_client_command::help:
+      kesl_show_keyboard_list(host_);
+      break;
+    case kesl_client_command::version:
+      kesl_show_version_screen(host_);
+      break;
+    case kesl_client_command::break_text:
+      kesl_send_command(break_text);
+      host_.follow_end();
+      break;
+    case kesl_client_command::history:
+      kesl_show_history_list(host_);
+      break;
+    case kesl_client_command::quit:
+    case kesl_client_command::exit:
+      host_.system_shutdown_handler();
+      break;
+    case kesl_client_command::disconnect:
+      if (kesl_connection_commands* connection = kesl_the_connection_commands()) connection->disconnect("Disconnecting.");
+      break;
+    case kesl_client_command::clear:
+      host_.clear_display();
+      host_.refresh_display();
+      break;
+    case kesl_client_command::chanclear:
+      host_.clear_channel_tabs();
+      host_.refresh_display();
+      break;
+    case kesl_client_command::lag:
+      kesl_show_lag_report(host_);
+      break;
+    case kesl_client_command::echo:
+      host_.display_text("\n");
+      if (words.has_argument) host_.display_text(words.argument.c_str());
+      break;
+    case kesl_client_command::debuglevel:
+      debug_command(false, words);
+      break;
+    case kesl_client_command::debugfilename:
+      debug_command(true, words);
+      break;
+    case kesl_client_command::debugfill:
+      host_.debug_fill();
+      host_.refresh_display();
+      break;
+    case kesl_client_command::icons:
+      host_.process_tagged_data("icons", words.argument.c_str());
+      host_.refresh_display();
+      break;
+    case kesl_client_command::soundtest:
+      host_.process_tagged_data("sound", words.argument.c_str());
+      host_.refresh_display();
+      break;
+    case kesl_client_command::colorflash:
+      if (words.has_argument) {
+        host_.parse_colorflash(words.argument.c_str());
+        host_.refresh_display();
+      } else {
+        kesl_show_colorflash_syntax(host_);
+      }
+      break;
+  }
+  return true;
+}
+
+void kesl_command_processor::run_disconnected_word(const char* text) {
+  const kesl_command_words words = kesl_split_command(text);
+  switch (kesl_match_disconnected_word(words.word)) {
+    case kesl_disconnected_word::connect:
+      if (kesl_connection_commands* connection = kesl_the_connection_commands())
+        connection->connect(kesl_connect_port(words));
+      break;
+    case kesl_disconnected_word::quit:
+      host_.system_shutdown_handler();
+      break;
+    case kesl_disconnected_word::none:
+      break;
+  }
+}
+
+void kesl_command_processor::toggle_suspend() {
+  suspended_ = !suspended_;
+  kesl_reset_colors(host_);
+  host_.display_text("\n");
+  if (suspended_) {
+    host_.display_text("\nUpdates suspended.");
+    host_.suspend_updates();
+  } else {
+    host_.display_text("\nUpdates resumed.");
+    host_.resume_updates();
+  }
+  host_.display_text("\n");
+}
+
+void kesl_command_processor::toggle_line_wrap() {
+  line_wrap_ = !line_wrap_;
+  host_.set_line_wrap(line_wrap_);
+  kesl_reset_colors(host_);
+  host_.display_text("\n");
+  host_.display_text(line_wrap_ ? "\nLine wrap enabled." : "\nLine wrap disabled.");
+  host_.display_text("\n");
+}
+
+void kesl_command_processor::debug_command(bool file_name, const kesl_command_words& words) {
+  kesl_debug_command_result result;
+  if (file_name) {
+    const std::string name = trim_trailing_blanks(words.argument);
+    result = kesl_debugfilename_command(name.empty() ? nullptr : name.c_str());
+  } else {
+    result = kesl_debuglevel_command(words.has_argument ? words.argument.c_str() : nullptr);
+  }
+  if (result.show_status) host_.display_text(kesl_debug_status_text().c_str());
+  host_.display_text(kesl_debug_command_text(result).c_str());
+  host_.refresh_display();
+}

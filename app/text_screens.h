@@ -1,0 +1,24 @@
+#pragma once
+// The screens the client commands write into the main display: the command
+// list, the keyboard list, the version screen, the history list, the
+// colour-flash syntax and the latency report. The client colours its own
+// text through SGR values on the main display.
+
+class kesl_command_host;
+
+inline constexpr const char* kesl_client_version_text = "1.102-w32-rc1";
+
+// Bold off, yellow, white: the display ends in plain white.
+void kesl_reset_colors(kesl_command_host& host);
+void kesl_bright_yellow(kesl_command_host& host);
+void kesl_bright_white(kesl_command_host& host);
+void kesl_plain_white(kesl_command_host& host);
+
+void kesl_show_command_list(kesl_command_host& host);
+// Also behind the menu item "&Keyboard Shortcuts".
+void kesl_show_keyboard_list(kesl_command_host& host);
+// Also behind "&About". Asks the server for its version when logged in.
+void kesl_show_version_screen(kesl_command_host& host);
+void kesl_show_history_list(kesl_command_host& host);
+void kesl_show_colorflash_syntax(kesl_command_host& host);
+void kesl_show_lag_report(kesl_command_host& host);
