@@ -10,6 +10,12 @@ inline constexpr const char* kesl_text_connection_closed = "Connection to server
 inline constexpr const char* kesl_text_lookup_failed = "Unable to look up address for game server.";
 inline constexpr const char* kesl_text_keepalive_timeout = "Network connection timed out.";
 inline constexpr const char* kesl_text_network_lag = "Warning - network lag, unable contact server.  Retrying.";
+// A server that accepted the connection but never finished setting it up.
+inline constexpr const char* kesl_text_setup_timeout = "The server did not complete the connection in time.";
+// The client's own key could not be loaded (the log says why).
+inline constexpr const char* kesl_text_no_client_key = "Unable to load the client key; see the debug log.";
+// Followed by the port given: "Invalid port 70000; ports run from 1 to 65535."
+inline constexpr const char* kesl_text_invalid_port_format = "Invalid port %d; ports run from 1 to 65535.";
 
 // "Connecting to server..." at the end of the main display.
 void kesl_write_connecting(kesl_connection_owner& owner);
