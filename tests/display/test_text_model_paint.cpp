@@ -119,6 +119,21 @@ TEST_F(painted, wide_custom_frame_is_drawn_as_bands) {
   EXPECT_EQ(at(100, 56), kesl_color(4, 5, 6));
 }
 
+TEST_F(painted, frame_widths_from_outside_cannot_overflow) {
+  kesl_textctrl_frame frame;
+  frame.outer_width = 2147483647;
+  frame.inner_width = 2147483647;
+  frame.outer_normal = {9, 9, 9};
+  model.set_frame_enabled(true);
+  model.set_frame_only_when_locked(false);
+  model.set_border(frame);
+  EXPECT_EQ(model.inset(), 30);  // at most half the height
+  EXPECT_GE(model.wrap_width(), 1);
+  model.append_text("# # #\n");
+  paint();
+  EXPECT_EQ(at(100, 30), kesl_color(9, 9, 9));
+}
+
 TEST_F(painted, flash_colour_fills_the_background) {
   model.append_text("#");
   ASSERT_TRUE(model.parse_colorflash("00ff00 00ff00 3"));

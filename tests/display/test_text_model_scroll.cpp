@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "display/text_model.h"
@@ -88,6 +89,19 @@ TEST(text_scrolling, stops_at_the_first_page_and_at_the_end) {
   EXPECT_TRUE(model.scroll_lines(1000));
   EXPECT_TRUE(model.is_following());
   EXPECT_FALSE(model.follow_end());
+}
+
+TEST(text_scrolling, extreme_distances_saturate) {
+  kesl_text_model model;
+  fill(model, 5);
+  model.scroll_lines(INT64_MIN);
+  EXPECT_EQ(model.view_position(), 4u);
+  model.scrollbar_moved(INT64_MAX);
+  EXPECT_TRUE(model.is_following());
+  model.scrollbar_moved(INT64_MIN);
+  EXPECT_EQ(model.view_position(), 4u);
+  model.scroll_lines(INT64_MAX);
+  EXPECT_TRUE(model.is_following());
 }
 
 TEST(text_scrolling, scroll_bar_reaches_first_and_last_rows) {
