@@ -41,6 +41,9 @@ const std::vector<stream_case> stream_cases = {
     {"empty_parameter_is_zero", false, esc + "[31mA" + esc + "[mB", "<aa0000>A<a0a0a0>B",
      {"A|aa0000|0|49", "B|a0a0a0|0|0"}},
     {"huge_parameter_saturates", false, esc + "[99999999999999999999mA", "<a0a0a0>A", {"A|a0a0a0|0|55"}},
+    // 0x1000000031 would wrap to 0x31 (red) in 32 bits; saturated it stays a bad value.
+    {"overlong_parameter_does_not_wrap_into_a_colour", false, esc + "[1000000031mA", "<a0a0a0>A",
+     {"A|a0a0a0|0|55"}},
     {"unknown_final_byte_is_consumed", false, esc + "[31xyz" + esc + "qrs", "<a0a0a0>yzrs",
      {"yzrs|a0a0a0|0|55"}},
     {"reset_code_scrolls_the_old_text_away", false, esc + "[31mx" + esc + "cy",
