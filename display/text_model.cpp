@@ -117,10 +117,9 @@ bool kesl_text_model::set_frame_enabled(bool on) {
   return rewrap_if_width_changed();
 }
 
-bool kesl_text_model::set_frame_only_when_locked(bool on) {
+void kesl_text_model::set_frame_only_when_locked(bool on) {
   frame_only_when_locked_ = on;
   row_cache_.reset();
-  return false;
 }
 
 bool kesl_text_model::set_border(const kesl_textctrl_frame& frame) {

@@ -109,7 +109,7 @@ class kesl_text_model {
 
   // ---- frame ----
   bool set_frame_enabled(bool on);
-  bool set_frame_only_when_locked(bool on);
+  void set_frame_only_when_locked(bool on);
   bool frame_enabled() const { return frame_enabled_; }
   bool frame_only_when_locked() const { return frame_only_when_locked_; }
   bool set_border(const kesl_textctrl_frame& frame);
