@@ -91,6 +91,8 @@ class kesl_ansi_text {
 
   // The render list, with the pending run flushed first.
   const kesl_render_list_store& render_list();
+  // Records made so far (the pending run not counted).
+  size_t render_list_count() const { return records_.count(); }
 
   // Selects the process-wide palette: 0 default, 1 bright, 2 ZMud-style,
   // 3 GMud-style, anything else default. Text shown afterwards uses it.

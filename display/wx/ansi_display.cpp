@@ -46,7 +46,7 @@ void kesl_ansi_display::debug_fill() {
               static_cast<int>(sizeof(kesl_textctrl_render_line)));
   kesl_log_at(2, "size of wxString                   %5d\n", static_cast<int>(sizeof(wxString)));
   kesl_log_at(2, "size of kesl_render_list           %5d\n", static_cast<int>(sizeof(kesl_render_list)));
-  kesl_log_at(2, "entries in render list   %8d\n", static_cast<int>(render_list().count()));
+  kesl_log_at(2, "entries in render list   %8d\n", static_cast<int>(render_list_count()));
 }
 
 void tessel_ansi_window::handle_url_click(const char* url) {

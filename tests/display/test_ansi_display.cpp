@@ -17,7 +17,9 @@ const std::string esc = "\x1b";
 
 std::string joined_records(ansi_recorder& r) {
   std::string all;
-  for (const kesl_render_list* rec = r.render_list().first(); rec; rec = rec->next) all.append(rec->text, rec->length);
+  for (const kesl_render_list* rec = r.render_list().first(); rec; rec = rec->next) {
+    all.append(rec->text, rec->length);
+  }
   return all;
 }
 
@@ -126,22 +128,29 @@ TEST_P(ansi_palette_pick, picks_the_entry_for_colour_and_flags) {
   palette_restorer restore;
   kesl_ansi_select_palette(c.setting);
   ansi_recorder r;
-  r.set_ansi_attributes(c.flags == KESL_ANSI_BOLD ? 1 : c.flags == KESL_ANSI_DIM ? 2 : 0x22,
-                        c.code == 0 ? 0x22 : static_cast<uint32_t>(c.code));
-  if (c.code == 0) r.process_ansi_m_code(0);
-  if (c.code == 0 && c.flags) r.process_ansi_m_code(c.flags == KESL_ANSI_BOLD ? 1 : 2);
+  r.process_ansi_m_code(0);
+  if (c.flags == KESL_ANSI_BOLD) r.process_ansi_m_code(1);
+  if (c.flags == KESL_ANSI_DIM) r.process_ansi_m_code(2);
+  if (c.code != 0) r.process_ansi_m_code(static_cast<uint32_t>(c.code));  // 49..55 are 0x31..0x37
   EXPECT_EQ(r.current_rgb(), c.rgb);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     tables, ansi_palette_pick,
-    ::testing::Values(palette_case{0, 0, KESL_ANSI_WHITE, 0xa0a0a0}, palette_case{0, 8, KESL_ANSI_YELLOW, 0x774000},
-                      palette_case{0, 4, KESL_ANSI_CYAN, 0x40ffff}, palette_case{0, 8, 0, 0x606060},
-                      palette_case{1, 0, KESL_ANSI_RED, 0xcc0000}, palette_case{1, 4, KESL_ANSI_BLUE, 0x8080ff},
-                      palette_case{2, 0, KESL_ANSI_GREEN, 0x00b300}, palette_case{2, 8, KESL_ANSI_PURPLE, 0x400040},
-                      palette_case{3, 0, KESL_ANSI_WHITE, 0xffffff}, palette_case{3, 4, KESL_ANSI_WHITE, 0x808080},
-                      palette_case{3, 4, 0, 0x808080}, palette_case{3, 0, 0, 0xffffff},
-                      palette_case{7, 0, KESL_ANSI_RED, 0xaa0000}, palette_case{-1, 4, KESL_ANSI_RED, 0xff5555}));
+    ::testing::Values(palette_case{0, 0, KESL_ANSI_WHITE, 0xa0a0a0},
+                      palette_case{0, 8, KESL_ANSI_YELLOW, 0x774000},
+                      palette_case{0, 4, KESL_ANSI_CYAN, 0x40ffff},
+                      palette_case{0, 8, 0, 0x606060},
+                      palette_case{1, 0, KESL_ANSI_RED, 0xcc0000},
+                      palette_case{1, 4, KESL_ANSI_BLUE, 0x8080ff},
+                      palette_case{2, 0, KESL_ANSI_GREEN, 0x00b300},
+                      palette_case{2, 8, KESL_ANSI_PURPLE, 0x400040},
+                      palette_case{3, 0, KESL_ANSI_WHITE, 0xffffff},
+                      palette_case{3, 4, KESL_ANSI_WHITE, 0x808080},  // bright white is darker here
+                      palette_case{3, 4, 0, 0x808080},
+                      palette_case{3, 0, 0, 0xffffff},
+                      palette_case{7, 0, KESL_ANSI_RED, 0xaa0000},  // unknown settings: default
+                      palette_case{-1, 4, KESL_ANSI_RED, 0xff5555}));
 
 TEST(ansi_palette, a_new_palette_colours_later_text_while_earlier_text_keeps_its_colours) {
   palette_restorer restore;
@@ -187,7 +196,9 @@ TEST(ansi_model, coloured_runs_land_in_the_model_and_resume_shows_the_end_while_
   EXPECT_EQ(model.view_position(), model.last_line());
   EXPECT_TRUE(model.is_locked());  // the jump leaves the scroll state alone
   std::vector<std::pair<std::string, kesl_color>> runs;
-  model.for_each_run(10, [&](const char* t, size_t n, const kesl_color& c) { runs.emplace_back(std::string(t, n), c); });
+  model.for_each_run(10, [&](const char* t, size_t n, const kesl_color& c) {
+    runs.emplace_back(std::string(t, n), c);
+  });
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].first, "red");
   EXPECT_EQ(runs[0].second, kesl_color(0xaa, 0, 0));

@@ -80,7 +80,9 @@ TEST_F(ansi_display_widget, coloured_game_text_reaches_the_control) {
   game_text("\x1b[1;31mwarning\x1b[0m: \x1b[32mok\n");
   const kesl_text_model& model = display->model();
   std::vector<std::pair<std::string, kesl_color>> runs;
-  model.for_each_run(0, [&](const char* t, size_t n, const kesl_color& c) { runs.emplace_back(std::string(t, n), c); });
+  model.for_each_run(0, [&](const char* t, size_t n, const kesl_color& c) {
+    runs.emplace_back(std::string(t, n), c);
+  });
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0], std::make_pair(std::string("31mwarning"), kesl_color(255, 255, 255)));
   EXPECT_EQ(runs[1], std::make_pair(std::string(": "), kesl_color(0xa0, 0xa0, 0xa0)));
