@@ -186,17 +186,17 @@ void game_connection::menu_connect() {
   if (is_connected())
     kesl_write_already_connected(*owner_);
   else
-    owner_->process_command("connect", false);
+    owner_->run_menu_command("connect");
   owner_->display_refresh();
 }
 
 void game_connection::verify_disconnect() {
-  int state = owner_->session_state();
+  int state = owner_->current_session_state();
   if (is_connected() && (state == state_character_creation || state == state_logged_in)) {
     kesl_log_at(2, "kesl_mw::verify_disconnect\n");
     owner_->show_disconnect_dialog(state);
   } else if (socket_) {
-    owner_->process_command("//disconnect", false);
+    owner_->run_menu_command("//disconnect");
   } else {
     kesl_write_not_connected(*owner_);
   }

@@ -32,7 +32,7 @@ class kesl_connection_owner {
   virtual void set_hidden_input(bool on) = 0;
 
   // --- main window ---------------------------------------------------------
-  virtual int session_state() const = 0;
+  virtual int current_session_state() const = 0;
   virtual void set_session_state(int state) = 0;
   virtual void set_title(const char* title) = 0;
   // All hint buttons hidden, with empty labels and tooltips.
@@ -51,8 +51,8 @@ class kesl_connection_owner {
   virtual void reset_tagged_text_parser() = 0;
   // The status bar's ping display shows `my_latency` (ms) and is repainted.
   virtual void update_ping_display(int my_latency) = 0;
-  // Runs a command as if issued by the player's menu (no echo unless asked).
-  virtual void process_command(const char* text, bool echo) = 0;
+  // Runs a command line as the player's menu would (process_command without echo).
+  virtual void run_menu_command(const char* text) = 0;
   // The confirmation before disconnecting: the character-creation form in
   // session state 1, the logged-in form in state 2.
   virtual void show_disconnect_dialog(int session_state) = 0;

@@ -100,7 +100,7 @@ class recording_owner : public kesl_connection_owner {
     hidden = on;
     events.push_back(on ? "hidden on" : "hidden off");
   }
-  int session_state() const override { return state; }
+  int current_session_state() const override { return state; }
   void set_session_state(int value) override {
     state = value;
     events.push_back("state " + std::to_string(value));
@@ -119,9 +119,7 @@ class recording_owner : public kesl_connection_owner {
     last_ping = my_latency;
     events.push_back("ping " + std::to_string(my_latency));
   }
-  void process_command(const char* text, bool echo) override {
-    events.push_back(std::string("command ") + text + (echo ? " (echo)" : ""));
-  }
+  void run_menu_command(const char* text) override { events.push_back(std::string("command ") + text); }
   void show_disconnect_dialog(int session_state) override {
     events.push_back("disconnect dialog " + std::to_string(session_state));
   }
