@@ -131,3 +131,19 @@ TEST_F(ansi_display_widget, resume_shows_held_text_at_the_end_while_staying_lock
   EXPECT_EQ(display->model().view_position(), display->model().last_line());
   EXPECT_FALSE(display->is_following());
 }
+
+TEST_F(ansi_display_widget, debug_fill_writes_twenty_thousand_lines_straight_to_the_control) {
+  display->display_text("kept\n");
+  display->debug_fill();
+  const kesl_text_model& model = display->model();
+  size_t characters = 0;
+  for (size_t i = 1; i < model.source_line_count(); ++i) characters += model.source_line_text(i).size();
+  const std::string last(model.source_line_text(model.source_line_count() - 1));
+  characters -= last.size();
+  EXPECT_EQ(model.source_line_count(), 1u + 20000u + 1u);
+  EXPECT_EQ(last, std::to_string(characters) + " characters written (" + std::to_string(characters / 1000) +
+                      " kb).\n");
+  // The words bypass the render list: it still holds only the first line.
+  ASSERT_EQ(display->render_list().count(), 1u);
+  EXPECT_STREQ(display->render_list().first()->text, "kept\n");
+}
