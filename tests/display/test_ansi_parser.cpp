@@ -144,6 +144,18 @@ TEST(ansi_parser, completed_lines_go_to_the_hook_without_their_line_feed) {
   EXPECT_EQ(r.lines[3], std::string(kesl_ansi_text::line_capacity, 'x'));
 }
 
+TEST(ansi_parser, text_shown_from_the_line_hook_does_not_feed_the_line_buffer_again) {
+  struct echoing : ansi_recorder {
+    void line_completed(const char* line) override {
+      ansi_recorder::line_completed(line);
+      display_text("[seen]\n");
+    }
+  } r;
+  r.feed_ansi("one\ntwo\n");
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(r.view, "<a0a0a0>one\n[seen]\ntwo\n[seen]\n");
+}
+
 TEST(ansi_parser, marks_blocks_received_until_the_owner_clears_the_mark) {
   ansi_recorder r;
   EXPECT_FALSE(r.text_received());
