@@ -152,6 +152,7 @@ int init_ssl(const kesl_ssl_settings* settings) {
   // Partial writes let a socket buffer account for exactly what went out and
   // retry the rest from wherever it then sits.
   SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  if (settings != nullptr && settings->startup_hook) settings->startup_hook(context);
   kesl_ssl_install_tmp_dh_callback(context);
   SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
   the_context = context;

@@ -8,6 +8,7 @@
 // because the authenticated channel running inside TLS establishes who the
 // peer is.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct kesl_ssl_settings {
   std::vector<std::string> private_key_files;
   std::string certificate_pem;
   std::string private_key_pem;
+  // Runs once on the new context before the certificates are loaded
+  // (init_ssl only); the client has none.
+  std::function<void(ssl_ctx_st*)> startup_hook;
 };
 
 inline constexpr const char* kesl_ssl_cipher_list = "HIGH:@STRENGTH:!aNULL";

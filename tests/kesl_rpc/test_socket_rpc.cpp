@@ -411,6 +411,22 @@ TEST_F(RpcSocketTest, OnceASecondTheKeepaliveMeasuresLatency) {
   EXPECT_FALSE(client->is_closing());
 }
 
+TEST_F(RpcSocketTest, AnUnansweredKeepaliveFailsTheConnection) {
+  shifted_clock clock;
+  kesl_socket_registry server_registry;
+  listen(&server_registry);
+  connect_client(&registry);
+  ASSERT_EQ(client->start_connection("127.0.0.1", listener_port), 1);
+  ASSERT_TRUE(drive_until({&registry, &server_registry}, [&] { return both_authenticated(); }));
+  // The server stops running: pings go unanswered and time out.
+  for (int second = 0; second < 90 && !client->is_closing(); ++second) {
+    clock.advance_seconds(1);
+    drive_passes({&registry}, 2);
+  }
+  EXPECT_EQ(client->close_kind, "failed");
+  EXPECT_EQ(client->close_reason, "rpc keepalive timeout");
+}
+
 TEST_F(RpcSocketTest, WithoutAStatusHandlerTheSocketClosesAfterTheHandshake) {
   log_capture log;
   listen(&registry);
@@ -420,6 +436,10 @@ TEST_F(RpcSocketTest, WithoutAStatusHandlerTheSocketClosesAfterTheHandshake) {
   EXPECT_TRUE(log.contains(
       "Warning in kesl_server_rpc_socket, connect success, peer 'vellmoor-server', but no handler specified so "
       "closing socket."));
+  // An RPC socket carries no plain text.
+  auto* other = new rpc_socket(0, kesl_rpc_client_key(), rpc_socket::role_client, {}, nullptr, &registry);
+  other->write_text("look");
+  EXPECT_TRUE(log.contains("Error in kesl_server_rpc_socket, write() should never be called.  String 'look'."));
 }
 
 }  // namespace

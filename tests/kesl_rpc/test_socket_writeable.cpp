@@ -116,7 +116,11 @@ TEST_F(WriteableSocketTest, ConnectsAndMovesBytesBothWays) {
 TEST_F(WriteableSocketTest, APartialWriteResumesWithItsRestBeforeAnyNewData) {
   kesl_network_socket peer;
   plain_socket* socket = connect_plain(&peer);
-  const std::string first = pattern(24u << 20, 1);  // more than both kernel buffers hold
+  // Modest kernel buffers on both ends, and more data than they hold together.
+  int size = 65536;
+  ::setsockopt(socket->handle().fd(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  ::setsockopt(peer.fd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  const std::string first = pattern(3u << 20, 1);
   socket->outgoing = first;
   int64_t last = -1;
   int still = 0;
