@@ -16,7 +16,7 @@
 #include "kesl_rpc/proto/kesl_client_rpc.pb.h"
 #include "kesl_rpc/server_rpc_socket.h"
 #include "kesl_rpc/socket_listener.h"
-#include "kesl_rpc/socket_test_support.h"
+#include "tests/kesl_rpc/socket_test_support.h"
 
 // One accepted connection on the server's side.
 class test_server_socket : public kesl_server_rpc_socket {
