@@ -5,6 +5,7 @@
 #include "app/browser_request.h"
 #include "app/main_loop.h"
 #include "app/wx/kesl_wx.h"
+#include "app/wx/main_window_commands.h"
 #include "core/http_fork.h"
 #include "core/log.h"
 
@@ -35,10 +36,12 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   Bind(wxEVT_ACTIVATE, &kesl_mw::on_activate, this);
   Bind(wxEVT_SIZE, &kesl_mw::on_size, this);
 
+  create_text_windows();
   delayed_initialization();
 }
 
 kesl_mw::~kesl_mw() {
+  commands_.reset();
   main_loop_timer_.Stop();
   save_timer_.Stop();
   kesl_set_tick_interval(0);

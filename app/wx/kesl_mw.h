@@ -4,12 +4,19 @@
 // elsewhere, a browser to open, an unfinished line, a relayout) and the exit
 // countdown. A second timer saves the character's settings every five minutes.
 
+#include <memory>
+
 #include <wx/timer.h>
 
 #include "app/deferred_text.h"
 #include "app/exit_countdown.h"
+#include "app/process_command.h"
 #include "app/unfinished_line_watch.h"
 #include "widgets/wx/kesl_frame.h"
+
+class kesl_main_ansi_display;
+class kesl_input_window;
+class kesl_mw_command_host;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -42,6 +49,12 @@ class kesl_mw : public kesl_frame {
 
   int session_state = not_logged_in;
 
+  // Runs a line of text: echo, the client's own commands, or the server.
+  // Text that a server message supplied must say so through `origin`.
+  void process_command(const char* text, bool echo, kesl_command_origin origin = kesl_command_origin::player);
+  kesl_main_ansi_display* main_display() const { return main_display_; }
+  kesl_input_window* input_window() const { return input_window_; }
+
   bool construction_finished() const;
   bool relayout_pending() const { return relayout_pending_; }
   const kesl_deferred_text& deferred_text() const { return deferred_text_; }
@@ -51,6 +64,8 @@ class kesl_mw : public kesl_frame {
 
  private:
   void delayed_initialization();
+  // The main display and the input window under it (main_window_commands.cpp).
+  void create_text_windows();
   void start_timers();
   void requested_exit();
 
@@ -91,6 +106,9 @@ class kesl_mw : public kesl_frame {
   bool relayout_pending_ = false;
   kesl_exit_countdown exit_countdown_;
   kesl_unfinished_line_watch unfinished_line_;
+  kesl_main_ansi_display* main_display_ = nullptr;
+  kesl_input_window* input_window_ = nullptr;
+  std::unique_ptr<kesl_mw_command_host> commands_;
 };
 
 // The main window while it exists, else nullptr.

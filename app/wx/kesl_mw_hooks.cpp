@@ -1,6 +1,8 @@
 // Steps of the main window that belong to parts of the client not built in
 // yet. Each says what it will do; until then it does nothing, except where a
 // simpler stand-in keeps the window usable (noted on the function).
+// focus_input_window, show_deferred_text and layout_window (for now the text
+// column only) live with the text windows in main_window_commands.cpp.
 
 #include "app/wx/kesl_mw.h"
 #include "core/log.h"
@@ -29,21 +31,11 @@ void kesl_mw::connect_to_game_server() {}
 // Will point the sound pack at the configuration directory and start its updater.
 void kesl_mw::start_soundpack_updater() {}
 
-// Will give the keyboard focus to the input window.
-void kesl_mw::focus_input_window() {}
-
-// Will scroll the main display to its end, reset its colours and write "\n" and the text.
-// Until the main display exists the text goes to the debug log, so it is not lost.
-void kesl_mw::show_deferred_text(const char* text) { kesl_log_at(2, "kesl_mw deferred text:\n%s\n", text); }
-
 // Will ask the main display whether text after its last line feed is waiting.
 bool kesl_mw::main_display_has_unfinished_line() { return false; }
 
 // Will have the main display show its unfinished line now.
 void kesl_mw::show_unfinished_line() {}
-
-// Will tile the client area from the character configuration.
-void kesl_mw::layout_window() {}
 
 // Will stop the audio output.
 void kesl_mw::stop_audio_output() {}

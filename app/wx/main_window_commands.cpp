@@ -1,0 +1,134 @@
+#include "app/wx/main_window_commands.h"
+
+#include <algorithm>
+
+#include "app/browser_request.h"
+#include "app/command_line.h"
+#include "app/text_screens.h"
+#include "app/wx/kesl_mw.h"
+#include "config/config_directory.h"
+#include "config/tessel_config.h"
+#include "core/log.h"
+#include "display/wx/ansi_display.h"
+
+namespace {
+
+tessel_command_line_editor& editor_of(kesl_input_window& input) {
+  return *static_cast<tessel_command_line_editor*>(input.editor());
+}
+
+kesl_command_line_input* make_client_editor(wxWindow* parent, const wxString& name, int history_size) {
+  return new tessel_command_line_editor(parent, name, history_size);
+}
+
+}  // namespace
+
+kesl_mw_command_host::kesl_mw_command_host(kesl_mw& window, kesl_main_ansi_display& display, kesl_input_window& input)
+    : window_(window),
+      display_(display),
+      input_(input),
+      processor_(*this, TesselConfig::instance()),
+      key_hooks_(*this, processor_, TesselConfig::instance()) {
+  editor_of(input_).set_target(&key_hooks_);
+}
+
+kesl_mw_command_host::~kesl_mw_command_host() { editor_of(input_).set_target(nullptr); }
+
+void kesl_mw_command_host::display_text(const char* text) { display_.display_text(text); }
+void kesl_mw_command_host::process_ansi_m_code(uint32_t value) { display_.process_ansi_m_code(value); }
+void kesl_mw_command_host::refresh_display() { display_.refresh(); }
+void kesl_mw_command_host::follow_end() { display_.follow_end(); }
+void kesl_mw_command_host::lock_scroll() { display_.lock_scroll(); }
+bool kesl_mw_command_host::display_locked() const { return !display_.is_following(); }
+void kesl_mw_command_host::scroll_up(int lines) { display_.scroll_up(lines); }
+void kesl_mw_command_host::scroll_down(int lines) { display_.scroll_down(lines); }
+int kesl_mw_command_host::visible_rows() const { return display_.visible_rows(); }
+bool kesl_mw_command_host::display_has_selection() const { return display_.has_selection(); }
+void kesl_mw_command_host::clear_display_selection() {
+  display_.model().clear_selection();
+  display_.refresh();
+}
+void kesl_mw_command_host::clear_display() { display_.clear_all(); }
+void kesl_mw_command_host::set_line_wrap(bool on) { display_.set_line_wrap(on); }
+void kesl_mw_command_host::suspend_updates() { display_.suspend_updates(); }
+void kesl_mw_command_host::resume_updates() { display_.resume_updates(); }
+void kesl_mw_command_host::debug_fill() { display_.debug_fill(); }
+void kesl_mw_command_host::parse_colorflash(const char* list) { display_.parse_colorflash(list); }
+
+bool kesl_mw_command_host::input_hidden() const { return input_.editor()->hidden_input(); }
+void kesl_mw_command_host::erase_input() { input_.editor()->clear_input(); }
+bool kesl_mw_command_host::input_has_selection() const { return input_.editor()->has_selection(); }
+void kesl_mw_command_host::copy_input_selection() { input_.editor()->copy_selection(); }
+void kesl_mw_command_host::paste_into_input() { input_.editor()->manual_clipboard_paste(); }
+std::string kesl_mw_command_host::input_history_text() const { return input_.editor()->list_history(); }
+
+int kesl_mw_command_host::session_state() const { return window_.session_state; }
+void kesl_mw_command_host::system_shutdown_handler() { window_.system_shutdown_handler(); }
+const char* kesl_mw_command_host::launcher_version() const { return kesl_launcher_version(); }
+const char* kesl_mw_command_host::config_directory() const { return kesl_client_get_config_directory(); }
+
+bool transfer_focus_main(wxWindow* window) {
+  if (!window) {
+    kesl_log_at(2, "Error in transfer_focus_main() - null w?\n");
+    return false;
+  }
+  kesl_log_at(2, "transfer_focus_main()\n");
+  kesl_mw* main = kesl_main_window();
+  for (wxWindow* w = window; w; w = w->GetParent()) {
+    if (main && w == main) {
+      if (main->input_window()) main->input_window()->editor()->SetFocus();
+      kesl_mw::request_focus_return();
+      return true;
+    }
+    if (w->IsTopLevel()) return false;
+  }
+  wxWindow* parent = window->GetParent();
+  if (!parent) return false;
+  parent->SetFocus();
+  return true;
+}
+
+// ---- the main window's text column ----
+
+void kesl_mw::create_text_windows() {
+  main_display_ = new kesl_main_ansi_display(this, wxID_ANY);
+  input_window_ = new kesl_input_window(this, wxID_ANY, "main", &make_client_editor);
+  input_window_->editor()->set_keypad_walking(TesselConfig::instance().get_keypad_walking() != 0);
+  tessel_ansi_window_hooks hooks;
+  hooks.open_url = [](const char* url) { open_url(url); };
+  hooks.paste_clipboard = [this] { input_window_->editor()->manual_clipboard_paste(); };
+  main_display_->set_hooks(std::move(hooks));
+  commands_ = std::make_unique<kesl_mw_command_host>(*this, *main_display_, *input_window_);
+}
+
+void kesl_mw::process_command(const char* text, bool echo, kesl_command_origin origin) {
+  if (commands_) commands_->processor().process_command(text, echo, origin);
+}
+
+void kesl_mw::focus_input_window() {
+  if (input_window_) input_window_->editor()->SetFocus();
+}
+
+void kesl_mw::show_deferred_text(const char* text) {
+  if (!main_display_) return;
+  main_display_->follow_end();
+  kesl_reset_colors(*commands_);
+  main_display_->display_text("\n");
+  main_display_->display_text(text);
+  main_display_->refresh();
+}
+
+// The central column: the main display over the input window. The full
+// tiling (button columns, bars, automap, channel window) is added around it
+// by the window layout.
+void kesl_mw::layout_window() {
+  if (!main_display_ || !input_window_) return;
+  int width = 0;
+  int height = 0;
+  GetClientSize(&width, &height);
+  if (width <= 0 || height <= 0) return;
+  const int input_height = std::clamp(TesselConfig::instance().get_input_height(), 1, std::max(1, height - 1));
+  input_window_->set_rect(0, height - input_height, width, input_height);
+  main_display_->set_rect(0, 0, width, std::max(1, height - input_height));
+  main_display_->follow_end();
+}
