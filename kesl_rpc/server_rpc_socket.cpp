@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "core/log.h"
 #include "core/string_buffer.h"
@@ -145,8 +146,11 @@ void kesl_server_rpc_socket::read_data() {
   int space = channel_.rx_get_remaining_space();
   int limit = space < 0 ? max_read_per_pass : std::min(space, max_read_per_pass);
   if (limit <= 0) return;
-  // One buffer per thread: a process may drive registries on several threads.
-  thread_local unsigned char buffer[max_read_per_pass];
+  // One buffer per thread that reads (a process may drive registries on
+  // several threads), made on its first read.
+  thread_local std::unique_ptr<unsigned char[]> read_buffer;
+  if (!read_buffer) read_buffer.reset(new unsigned char[max_read_per_pass]);
+  unsigned char* buffer = read_buffer.get();
   int total = 0;
   while (total < limit) {
     int n = read_raw(buffer + total, limit - total);

@@ -15,8 +15,9 @@
 
 namespace {
 
-bool lifecycle_debugging = false;
-bool destruct_debugging = false;
+// Switches may be flipped while another thread drives a registry of its own.
+std::atomic<bool> lifecycle_debugging{false};
+std::atomic<bool> destruct_debugging{false};
 std::atomic<const char*> server_phase{"server_main_pre_startup"};
 
 // A poll interrupted by a signal is repeated, but not forever.

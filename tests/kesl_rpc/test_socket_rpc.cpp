@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kesl_rpc/channel_interface.h"
@@ -425,6 +427,34 @@ TEST_F(RpcSocketTest, AnUnansweredKeepaliveFailsTheConnection) {
   }
   EXPECT_EQ(client->close_kind, "failed");
   EXPECT_EQ(client->close_reason, "rpc keepalive timeout");
+  server_hold.reset();
+  listener_hold.reset();
+}
+
+TEST_F(RpcSocketTest, RegistriesOnTwoThreadsRunSideBySide) {
+  // The server's registry runs on a thread of its own, as a server living in
+  // the same process as a client would; they share only the process-wide
+  // TLS context, buffer pool and log.
+  kesl_socket_registry server_registry;
+  listen(&server_registry);
+  std::atomic<bool> server_done{false};
+  std::thread server_thread([&] {
+    drive_until({&server_registry}, [&] { return server != nullptr && server->received.size() == 3; }, 20000, 10000);
+    server_done = true;
+  });
+  connect_client(&registry);
+  ASSERT_EQ(client->start_connection("127.0.0.1", listener_port), 1);
+  bool authenticated = drive_until({&registry}, [&] { return client_status.calls == 1; }, 20000, 10000);
+  if (authenticated)
+    for (const char* text : {"one", "two", "three"}) client->send_text(text);
+  drive_until({&registry}, [&] { return server_done.load(); }, 20000, 10000);
+  server_thread.join();
+  ASSERT_TRUE(authenticated);
+  EXPECT_TRUE(client_status.success);
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(server->received, (std::vector<std::string>{"one", "two", "three"}));
+  server_hold.reset();
+  listener_hold.reset();
 }
 
 TEST_F(RpcSocketTest, WithoutAStatusHandlerTheSocketClosesAfterTheHandshake) {
