@@ -270,6 +270,31 @@ TEST_F(RpcSocketTest, APeerThatNeverSpeaksTlsLeavesTheConnectWaitingUntilItClose
   EXPECT_TRUE(drive_until({&registry}, [&] { return !registry.is_listed(client); }, 50, 2000));
 }
 
+TEST_F(RpcSocketTest, AServerDropsAClientThatDoesNotSpeakTls) {
+  log_capture log;
+  listen(&registry);
+  kesl_network_socket stray;
+  ASSERT_EQ(stray.create_tcp(), 0);
+  ASSERT_EQ(stray.connect_ipv4("127.0.0.1", listener_port), 0);
+  const char request[] = "GET / HTTP/1.0\r\n\r\n";
+  ASSERT_EQ(stray.send(request, sizeof request - 1), static_cast<int>(sizeof request - 1));
+  ASSERT_TRUE(drive_until({&registry}, [&] { return server != nullptr && server->is_closing(); }));
+  EXPECT_EQ(server->close_kind, "failed");
+  EXPECT_EQ(server->close_reason, "ssl accept failed");
+  EXPECT_EQ(server_status.calls, 0) << "no handshake outcome for a connection that never got that far";
+  EXPECT_FALSE(log.contains("Unknown ssl error")) << "a stray plain-text client is no news";
+  // The connection itself goes: the stray client reads an end (after any TLS alert).
+  ASSERT_TRUE(drive_until({&registry}, [&] { return !registry.is_listed(server); }, 200, 3000));
+  bool saw_end = false;
+  for (int round = 0; round < 100 && !saw_end; ++round) {
+    pollfd entry{stray.fd(), POLLIN, 0};
+    if (::poll(&entry, 1, 20) != 1) continue;
+    char buffer[512];
+    saw_end = ::recv(stray.fd(), buffer, sizeof buffer, 0) <= 0;
+  }
+  EXPECT_TRUE(saw_end);
+}
+
 // A server socket that, once asked, sends a frame whose check bytes are wrong.
 class corrupting_socket : public recording_socket {
  public:
