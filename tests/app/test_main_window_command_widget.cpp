@@ -1,0 +1,139 @@
+// The command line inside the real main window (run under xvfb-run): the
+// input window sits under the main display, Enter runs the line through
+// process_command into the main display, deferred text lands there, and the
+// focus comes back from child windows but not from other top-level windows.
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/weakref.h>
+#include <wx/wx.h>
+
+#include <string>
+
+#include "app/log_capture.h"
+#include "app/main_loop.h"
+#include "app/wx/kesl_mw.h"
+#include "app/wx/kesl_wx.h"
+#include "app/wx/main_window_commands.h"
+#include "app/wx/startup_sequence.h"
+#include "config/tessel_config.h"
+#include "display/wx/ansi_display.h"
+#include "display/wx/command_line_input.h"
+
+namespace {
+
+class toolkit_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    wxApp::SetInstance(new kesl_wx);
+    static int argc = 1;
+    static char name[] = "test_main_window_command";
+    static char* argv[] = {name, nullptr};
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    startup_register_png_decoder();
+  }
+  void TearDown() override { wxEntryCleanup(); }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new toolkit_environment);
+
+class main_window_command_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = new kesl_mw("Vellmoor", wxDefaultPosition, wxSize(kesl_mw::start_width, kesl_mw::start_height));
+    window->Show(true);
+    watched = window;
+    window->notify_of_resize();
+    start_ = all_shown().size();
+  }
+  void TearDown() override {
+    if (watched) watched->Destroy();
+    for (int i = 0; i < 5; i++) wxTheApp->ProcessIdle();
+  }
+
+  // What the main display has shown since the test began, without colours
+  // (start-up writes its own lines first).
+  std::string all_shown() {
+    std::string text;
+    for (const kesl_render_list* r = window->main_display()->render_list().first(); r; r = r->next)
+      text.append(r->text, r->length);
+    return text;
+  }
+  std::string shown() { return all_shown().substr(start_); }
+  void enter_line(const char* line) {
+    kesl_command_line_input* input = window->input_window()->editor();
+    input->ChangeValue(line);
+    input->SetInsertionPointEnd();
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_RETURN;
+    input->ProcessWindowEvent(down);
+    wxKeyEvent up(wxEVT_KEY_UP);
+    up.m_keyCode = WXK_RETURN;
+    input->ProcessWindowEvent(up);
+  }
+
+  kesl_mw* window = nullptr;
+  wxWeakRef<kesl_mw> watched;
+  size_t start_ = 0;
+};
+
+TEST_F(main_window_command_test, the_input_window_sits_under_the_main_display) {
+  ASSERT_NE(window->main_display(), nullptr);
+  ASSERT_NE(window->input_window(), nullptr);
+  int width = 0;
+  int height = 0;
+  window->GetClientSize(&width, &height);
+  const int input_height = TesselConfig::instance().get_input_height();
+  EXPECT_EQ(window->input_window()->GetRect(), wxRect(0, height - input_height, width, input_height));
+  EXPECT_EQ(window->main_display()->GetRect(), wxRect(0, 0, width, height - input_height));
+  EXPECT_EQ(window->input_window()->editor()->GetName(), "main input window");
+}
+
+TEST_F(main_window_command_test, enter_runs_the_line_and_echoes_it) {
+  TesselConfig::instance().set_local_echo(1);
+  TesselConfig::instance().set_cmd_separator(0);
+  enter_line("//echo hello there");
+  EXPECT_EQ(shown(), "\n>//echo hello there<\nhello there");
+  enter_line("//linewrap");
+  EXPECT_NE(shown().find("\nLine wrap disabled.\n"), std::string::npos);
+  enter_line("//linewrap");
+  EXPECT_NE(shown().find("\nLine wrap enabled.\n"), std::string::npos);
+}
+
+TEST_F(main_window_command_test, hidden_input_is_run_without_echo) {
+  TesselConfig::instance().set_local_echo(1);
+  window->input_window()->editor()->set_hidden_input();
+  log_capture log(1);
+  enter_line("hunter2");
+  EXPECT_EQ(shown().find("hunter2"), std::string::npos);
+  EXPECT_EQ(window->input_window()->editor()->list_history().find("hunter2"), std::string::npos);
+}
+
+TEST_F(main_window_command_test, server_supplied_text_does_not_run_client_commands) {
+  window->process_command("//echo from a button", false, kesl_command_origin::server);
+  EXPECT_EQ(shown().find("from a button"), std::string::npos);
+  window->process_command("//echo from the player", false);
+  EXPECT_NE(shown().find("from the player"), std::string::npos);
+}
+
+TEST_F(main_window_command_test, deferred_text_appears_in_the_main_display) {
+  window->append_deferred_text("composed elsewhere");
+  wxTimerEvent tick(window->main_loop_timer());
+  window->ProcessWindowEvent(tick);
+  EXPECT_EQ(shown(), "\ncomposed elsewhere");
+}
+
+TEST_F(main_window_command_test, focus_returns_from_child_windows_only) {
+  log_capture log(2);
+  EXPECT_FALSE(transfer_focus_main(nullptr));
+  EXPECT_TRUE(log.contains("Error in transfer_focus_main() - null w?\n"));
+  EXPECT_TRUE(transfer_focus_main(window->main_display()));
+  EXPECT_TRUE(log.contains("transfer_focus_main()\n"));
+
+  auto* other = new wxFrame(nullptr, wxID_ANY, "popup");
+  auto* child = new wxPanel(other);
+  EXPECT_FALSE(transfer_focus_main(child));
+  other->Destroy();
+}
+
+}  // namespace
