@@ -3,6 +3,11 @@
 // the input window under it, the input line that hands Enter, keypad
 // walking, the wheel and shortcuts to the client's hooks, and the
 // kesl_command_host through which the commands act on all of these.
+//
+// kesl_mw_command_host leaves the operations of pieces built later (channel
+// window, automap sizes, popup buttons, the session's tagged-data handlers)
+// to their defaults in kesl_command_host; those pieces override them here
+// when they join the main window.
 
 #include <memory>
 
