@@ -124,6 +124,7 @@ int kesl_server_socket_writeable::start_accepted(kesl_network_socket accepted, c
   accepted_ = true;
   if (!tls_) {
     state_ = state_established;
+    was_established_ = true;
     report_connection_accepted();
     return 1;
   }
@@ -143,6 +144,7 @@ void kesl_server_socket_writeable::connected() {
     return;
   }
   state_ = state_established;
+  was_established_ = true;
   start_connection_success();
 }
 
@@ -201,6 +203,7 @@ void kesl_server_socket_writeable::ssl_try_connect() {
   int result = SSL_do_handshake(ssl_);
   if (result == 1) {
     state_ = state_established;
+    was_established_ = true;
     if (accepted_)
       report_connection_accepted();
     else
@@ -224,6 +227,7 @@ void kesl_server_socket_writeable::ssl_try_accept() {
   int result = SSL_do_handshake(ssl_);
   if (result == 1) {
     state_ = state_established;
+    was_established_ = true;
     report_connection_accepted();
     return;
   }
@@ -407,6 +411,11 @@ void kesl_server_socket_writeable::write_fd() {
   // Nothing goes out before the connection is known to stand, or after TLS
   // has been shut down.
   if (state_ == state_tcp_connecting || tls_shut_down_) return;
+  if (!was_established_) {
+    // Closed before it ever stood: there is no peer to drain output to.
+    if (is_closing()) schedule_close_now();
+    return;
+  }
   for (;;) {
     kesl_socket_buffer* buffer = requeued_;
     requeued_ = nullptr;

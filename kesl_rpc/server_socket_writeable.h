@@ -105,6 +105,7 @@ class kesl_server_socket_writeable : public kesl_server_socket {
   bool tls_;
   int state_ = state_idle;
   bool accepted_ = false;
+  bool was_established_ = false;
   bool tls_shut_down_ = false;
   int64_t connect_deadline_ = 0;
   char connect_address_[20] = "";

@@ -295,6 +295,33 @@ TEST_F(RpcSocketTest, AServerDropsAClientThatDoesNotSpeakTls) {
   EXPECT_TRUE(saw_end);
 }
 
+TEST_F(RpcSocketTest, AConnectClosedBeforeItStoodGoesAtOnceAndSendsNothingMore) {
+  raw_listener silent;
+  connect_client(&registry);
+  ASSERT_EQ(client->start_connection("127.0.0.1", silent.port()), 1);
+  kesl_network_socket peer = silent.accept_one();
+  ASSERT_TRUE(peer.valid());
+  ASSERT_TRUE(drive_until({&registry}, [&] { return !read_available(peer, 5).empty(); }, 100, 2000))
+      << "the TLS hello never came";
+  client->close_delayed("cancelled");
+  drive_passes({&registry}, 3);
+  EXPECT_FALSE(registry.is_listed(client)) << "nothing to drain, so no 10 s wait";
+  std::string after;
+  bool saw_end = false;
+  for (int round = 0; round < 100 && !saw_end; ++round) {
+    pollfd entry{peer.fd(), POLLIN, 0};
+    if (::poll(&entry, 1, 20) != 1) continue;
+    char buffer[4096];
+    ssize_t n = ::recv(peer.fd(), buffer, sizeof buffer, 0);
+    if (n <= 0)
+      saw_end = true;
+    else
+      after.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_TRUE(saw_end);
+  EXPECT_EQ(after.find("REQUEST"), std::string::npos) << "the negotiation line never goes out unprotected";
+}
+
 // A server socket that, once asked, sends a frame whose check bytes are wrong.
 class corrupting_socket : public recording_socket {
  public:
