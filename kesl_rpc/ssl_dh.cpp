@@ -62,7 +62,24 @@ DH* tmp_dh_for(int is_export, int key_length) {
   return nullptr;
 }
 
-DH* tmp_dh_callback(SSL*, int is_export, int key_length) { return tmp_dh_for(is_export, key_length); }
+// Smallest prime the session's security level accepts. The library asks for
+// 1024 bits out of old habit, which today's default level refuses ("dh key
+// too small"), so the request is raised to what the level will take.
+int security_floor_bits(int level) {
+  switch (level) {
+    case 0:
+    case 1: return 1024;
+    case 2: return 2048;
+    case 3: return 3072;
+    default: return 4096;  // the largest set there is
+  }
+}
+
+DH* tmp_dh_callback(SSL* ssl, int is_export, int key_length) {
+  int floor_bits = security_floor_bits(SSL_get_security_level(ssl));
+  if (key_length >= 1024 && key_length < floor_bits) key_length = floor_bits;
+  return tmp_dh_for(is_export, key_length);
+}
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <openssl/ssl.h>
+
 #include "kesl_rpc/network_socket.h"
 #include "kesl_rpc/socket_buffer.h"
 #include "kesl_rpc/ssl_dh.h"
@@ -277,6 +279,33 @@ TEST(SslDh, ShortAndUnsupportedLengthsAreReported) {
   EXPECT_EQ(kesl_ssl_tmp_dh_prime_bits(0, 512), 0);
   EXPECT_TRUE(log.contains("requested short key length  512, export 0."));
   EXPECT_TRUE(log.contains("unsupported key length  512, export 0."));
+}
+
+TEST(SslDh, ADheOnlyPeerCompletesAHandshakeWithTheBuiltInParameters) {
+  ASSERT_TRUE(socket_test_tls_ready());
+  socket_pair pair;
+  SSL* server = SSL_new(kesl_ssl_context());
+  SSL* client = SSL_new(kesl_ssl_context());
+  ASSERT_NE(server, nullptr);
+  ASSERT_NE(client, nullptr);
+  // A client that offers nothing but finite-field Diffie-Hellman suites; the
+  // parameters must also pass the default security level.
+  SSL_set_max_proto_version(client, TLS1_2_VERSION);
+  ASSERT_EQ(SSL_set_cipher_list(client, "DHE-RSA-AES256-GCM-SHA384:DHE-RSA-AES128-GCM-SHA256"), 1);
+  SSL_set_fd(server, pair.a.fd());
+  SSL_set_fd(client, pair.b.fd());
+  SSL_set_accept_state(server);
+  SSL_set_connect_state(client);
+  int server_done = 0, client_done = 0;
+  for (int round = 0; round < 200 && (server_done != 1 || client_done != 1); ++round) {
+    if (client_done != 1) client_done = SSL_do_handshake(client);
+    if (server_done != 1) server_done = SSL_do_handshake(server);
+  }
+  EXPECT_EQ(client_done, 1);
+  EXPECT_EQ(server_done, 1);
+  EXPECT_NE(std::string(SSL_get_cipher_name(client)).find("DHE-RSA"), std::string::npos);
+  SSL_free(client);
+  SSL_free(server);
 }
 
 }  // namespace
