@@ -2,7 +2,9 @@
 // Temporary Diffie-Hellman parameters for the DHE cipher suites of the
 // accepting side. Parameter sets of 768, 1024, 1536, 2048, 3072 and 4096 bits
 // come from the well-known prime tables (generator 2), are built on first
-// request and kept for the life of the process.
+// request and kept for the life of the process. The installed callback
+// raises a request below what the session's security level accepts to that
+// level's size, since the library asks for 1024 bits regardless.
 
 struct ssl_ctx_st;
 
