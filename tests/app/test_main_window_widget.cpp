@@ -18,12 +18,21 @@
 #include "app/wx/startup_sequence.h"
 #include "core/http_fork.h"
 #include "core/tick_timer.h"
+#include "widgets/wx/kesl_frame.h"
 
 namespace {
+
+// A failed toolkit assertion fails the test instead of waiting on a dialog.
+void fail_on_assert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                    const wxString& message) {
+  ADD_FAILURE() << "toolkit assertion " << condition << " in " << function << " (" << file << ":" << line
+                << "): " << message;
+}
 
 class toolkit_environment : public ::testing::Environment {
  public:
   void SetUp() override {
+    wxSetAssertHandler(fail_on_assert);
     wxApp::SetInstance(new kesl_wx);
     static int argc = 1;
     static char name[] = "test_main_window";
@@ -223,4 +232,18 @@ TEST(builtin_images, all_seven_decode_with_their_sizes) {
     EXPECT_EQ(icon.GetSize(), wxSize(17, 17));
     EXPECT_TRUE(icon.ConvertToImage().HasAlpha());
   }
+}
+
+TEST(kesl_frame, carries_its_internal_name_and_the_application_icon) {
+  ASSERT_TRUE(kesl_decode_builtin_images());
+  wxIcon icon;
+  icon.CopyFromBitmap(kesl_builtin_images().status_icons[0]);
+  kesl_frame::set_application_icon(icon);
+  auto* frame = new kesl_frame(nullptr, "map", "Vellmoor Map");
+  EXPECT_EQ(frame->GetName(), "kesl frame map");
+  EXPECT_EQ(frame->GetTitle(), "Vellmoor Map");
+  ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
+  EXPECT_EQ(frame->GetIcons().GetIconByIndex(0).GetWidth(), 17);
+  frame->Destroy();
+  kesl_frame::set_application_icon(wxIcon());
 }
