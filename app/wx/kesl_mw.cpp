@@ -5,6 +5,7 @@
 #include "app/browser_request.h"
 #include "app/main_loop.h"
 #include "app/wx/kesl_wx.h"
+#include "app/wx/mw_connection.h"
 #include "app/wx/main_window_commands.h"
 #include "core/http_fork.h"
 #include "core/log.h"

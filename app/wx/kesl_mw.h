@@ -17,6 +17,7 @@
 class kesl_main_ansi_display;
 class kesl_input_window;
 class kesl_mw_command_host;
+class kesl_mw_connection;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -54,6 +55,9 @@ class kesl_mw : public kesl_frame {
   void process_command(const char* text, bool echo, kesl_command_origin origin = kesl_command_origin::player);
   kesl_main_ansi_display* main_display() const { return main_display_; }
   kesl_input_window* input_window() const { return input_window_; }
+  // The game connection's window side (mw_connection.cpp); null until the
+  // delayed initialization made it.
+  kesl_mw_connection* connection() const { return connection_.get(); }
 
   bool construction_finished() const;
   bool relayout_pending() const { return relayout_pending_; }
@@ -63,6 +67,9 @@ class kesl_mw : public kesl_frame {
   wxTimer& save_timer() { return save_timer_; }
 
  private:
+  // Carries out the connection's window effects through the hooks below.
+  friend class kesl_mw_connection;
+
   void delayed_initialization();
   // The main display and the input window under it (main_window_commands.cpp).
   void create_text_windows();
@@ -109,6 +116,7 @@ class kesl_mw : public kesl_frame {
   kesl_main_ansi_display* main_display_ = nullptr;
   kesl_input_window* input_window_ = nullptr;
   std::unique_ptr<kesl_mw_command_host> commands_;
+  std::unique_ptr<kesl_mw_connection> connection_;
 };
 
 // The main window while it exists, else nullptr.

@@ -2,7 +2,8 @@
 // yet. Each says what it will do; until then it does nothing, except where a
 // simpler stand-in keeps the window usable (noted on the function).
 // focus_input_window, show_deferred_text and layout_window (for now the text
-// column only) live with the text windows in main_window_commands.cpp.
+// column only) live with the text windows in main_window_commands.cpp;
+// connect_to_game_server with the connection in mw_connection.cpp.
 
 #include "app/wx/kesl_mw.h"
 #include "core/log.h"
@@ -24,9 +25,6 @@ void kesl_mw::start_audio_if_enabled() {}
 
 // Will stop sound effects or suspend the music channels that are switched off.
 void kesl_mw::apply_audio_switches() {}
-
-// Will create the connection holder and connect to the game server.
-void kesl_mw::connect_to_game_server() {}
 
 // Will point the sound pack at the configuration directory and start its updater.
 void kesl_mw::start_soundpack_updater() {}
