@@ -29,6 +29,9 @@ kesl_command_line_input::kesl_command_line_input(wxWindow* parent, wxWindowID id
   Bind(wxEVT_KEY_DOWN, &kesl_command_line_input::handle_key_down, this);
   Bind(wxEVT_KEY_UP, &kesl_command_line_input::handle_key_up, this);
   Bind(wxEVT_MOUSEWHEEL, &kesl_command_line_input::handle_wheel, this);
+  Bind(wxEVT_LEFT_DOWN, &kesl_command_line_input::handle_mouse_selection, this);
+  Bind(wxEVT_LEFT_DCLICK, &kesl_command_line_input::handle_mouse_selection, this);
+  Bind(wxEVT_MOTION, &kesl_command_line_input::handle_mouse_selection, this);
   Bind(wxEVT_TEXT_PASTE, &kesl_command_line_input::on_paste, this);
   Bind(wxEVT_TEXT_COPY, &kesl_command_line_input::on_copy_or_cut, this);
   Bind(wxEVT_TEXT_CUT, &kesl_command_line_input::on_copy_or_cut, this);
@@ -85,8 +88,51 @@ kesl_key_press kesl_command_line_input::translate_key(const wxKeyEvent& event) {
   return key;
 }
 
+namespace {
+
+// Keys with which the native control would select text.
+bool selects_text(const wxKeyEvent& event) {
+  const int code = event.GetKeyCode();
+  if ((event.ControlDown() || event.RawControlDown()) && (code == 'A' || code == 'a')) return true;
+  if (!event.ShiftDown()) return false;
+  switch (code) {
+    case WXK_LEFT:
+    case WXK_RIGHT:
+    case WXK_UP:
+    case WXK_DOWN:
+    case WXK_HOME:
+    case WXK_END:
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_LEFT:
+    case WXK_NUMPAD_RIGHT:
+    case WXK_NUMPAD_UP:
+    case WXK_NUMPAD_DOWN:
+    case WXK_NUMPAD_HOME:
+    case WXK_NUMPAD_END:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// While input is hidden nothing can be selected: on the desktop a selection
+// is itself a clipboard (the primary selection), and a password must never
+// reach one.
 void kesl_command_line_input::handle_key_down(wxKeyEvent& event) {
-  if (!logic_.key_down(translate_key(event), *this, *this)) event.Skip();
+  if (logic_.key_down(translate_key(event), *this, *this)) return;
+  if (logic_.hidden_input() && selects_text(event)) return;
+  event.Skip();
+}
+
+void kesl_command_line_input::handle_mouse_selection(wxMouseEvent& event) {
+  if (!logic_.hidden_input()) {
+    event.Skip();
+    return;
+  }
+  if (event.ButtonDown()) SetFocus();
 }
 
 void kesl_command_line_input::handle_key_up(wxKeyEvent& event) {

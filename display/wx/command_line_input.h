@@ -56,6 +56,8 @@ class kesl_command_line_input : public wxTextCtrl, public kesl_line_editor, publ
   void handle_key_down(wxKeyEvent& event);
   void handle_key_up(wxKeyEvent& event);
   void handle_wheel(wxMouseEvent& event);
+  // Left clicks and drags; while input is hidden they only take the focus.
+  void handle_mouse_selection(wxMouseEvent& event);
 
   // kesl_line_editor over the edit control.
   std::wstring text() const override;

@@ -182,6 +182,30 @@ TEST_F(command_line_widget, hidden_input_is_invisible_unrecorded_and_never_copie
   EXPECT_FALSE(input->has_selection());
 }
 
+TEST_F(command_line_widget, hidden_input_cannot_be_selected) {
+  // A selection would land in the desktop's primary selection.
+  const auto native_gets = [this](wxEvent& event) {
+    event.Skip(false);
+    input->ProcessWindowEvent(event);
+    return event.GetSkipped();
+  };
+  input->ChangeValue("hunter2");
+  input->SetInsertionPoint(3);
+  wxKeyEvent shift_left = key_event(wxEVT_KEY_DOWN, WXK_LEFT, false, true);
+  wxKeyEvent select_all = key_event(wxEVT_KEY_DOWN, 'A', true, false);
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  EXPECT_TRUE(native_gets(shift_left));
+  EXPECT_TRUE(native_gets(select_all));
+  EXPECT_TRUE(native_gets(press));
+
+  input->set_hidden_input();
+  EXPECT_FALSE(native_gets(shift_left));
+  EXPECT_FALSE(native_gets(select_all));
+  EXPECT_FALSE(native_gets(press));
+  wxKeyEvent plain_left = key_event(wxEVT_KEY_DOWN, WXK_LEFT);
+  EXPECT_TRUE(native_gets(plain_left));  // moving the caret is fine
+}
+
 TEST_F(command_line_widget, the_toolkits_paste_inserts_seven_bit_text) {
   ASSERT_TRUE(set_clipboard_data("\xe2\x80\x9cna\xc3\xafve\xe2\x80\x9d"));
   input->ChangeValue("say ");
