@@ -10,7 +10,18 @@
 #include "app/main_loop.h"
 #include "app/wx/builtin_images.h"
 #include "app/wx/kesl_mw.h"
+#include "config/character_config.h"
+#include "config/config_directory.h"
+#include "config/system_config.h"
+#include "config/tessel_config.h"
 #include "core/log.h"
+#include "core/random.h"
+#include "core/string_buffer.h"
+#include "kesl_rpc/builtin_keys.h"
+#include "kesl_rpc/socket_registry.h"
+#include "kesl_rpc/ssl_init.h"
+#include "widgets/themes.h"
+#include "widgets/wx/font.h"
 #include "widgets/wx/kesl_frame.h"
 
 namespace {
@@ -42,26 +53,28 @@ void kesl_run_startup_sequence(int argc, char** argv) {
 }
 
 void startup_enter_config_directory() {
-  // Hook: will find or create the "Vellmoor" configuration directory and make it
-  // current, or print the two "Sorry, unable to set up..." lines and exit 1.
+  string_buffer reason;
+  if (!kesl_client_cd_to_config_directory("Vellmoor", reason)) {
+    std::printf("Sorry, unable to set up or get access to the configuration/data directory.\n");
+    std::printf("Reason:  %s\n", reason.c_str());
+    end_start_up();
+  }
+  // keys/trust.pub and keys/client.key here replace the built-in key set.
+  kesl_rpc_set_key_directory(kesl_client_get_config_directory());
 }
 
 void startup_open_debug_log() { kesl_log_open("tessel_log.txt"); }
 
 void startup_load_system_config() {
-  // Hook: will load "vellmoor.cfg", printing "Unable to load initial config.
-  // Starting from scratch." and going on with defaults when it cannot.
+  if (!kesl_client_system_config::instance().load_system_config_file("vellmoor.cfg"))
+    std::printf("Unable to load initial config.  Starting from scratch.\n");
 }
 
 void startup_log_boot_start() {
   kesl_log_at(2, "--------------------------- BOOT START --------------------------\n");
 }
 
-bool startup_tls_library_ready() {
-  // Hook: will initialise the TLS library of the socket layer and report
-  // whether it works; OpenSSL 3 needs no explicit set-up until then.
-  return true;
-}
+bool startup_tls_library_ready() { return init_ssl() == 1; }
 
 void startup_init_tls() {
   if (startup_tls_library_ready()) return;
@@ -97,27 +110,32 @@ void startup_decode_builtin_images() {
 }
 
 void startup_select_character_config() {
-  // Hook: will make the character configuration named in the system
-  // configuration the current one.
+  // Records built from now on take the toolkit's fonts as their defaults.
+  const kesl_font& text = kesl_text_font();
+  const kesl_font& interface = kesl_interface_font();
+  character_config::set_default_fonts(text.GetFaceName().utf8_str(), text.GetPointSize(),
+                                      interface.GetFaceName().utf8_str(), interface.GetPointSize());
+  TesselConfig::instance().setup_default_config(kesl_client_system_config::instance().curr_config());
 }
 
 void startup_read_command_line(int argc, char** argv) {
   kesl_read_command_line(argc, argv, &kesl_app_command_line());
 }
 
-void startup_delete_bootname() {
-  // Hook: will delete "bootname.txt" in the configuration directory once the
-  // directory step makes it current (a missing file is no error).
-}
+void startup_delete_bootname() { kesl_client_delete_boot_name_file(); }
 
 void startup_server_main_startup() {
+  Random::seed_from_clock();
+  kesl_the_main_loop().set_sockets(&kesl_socket_registry::process());
   if (kesl_the_main_loop().server_main_startup(startup_tls_library_ready)) return;
   end_start_up();
 }
 
 void startup_apply_color_themes() {
-  // Hook: will apply the character configuration's background colour theme,
-  // background style and button colour theme.
+  const character_config& config = TesselConfig::instance().active();
+  set_background_theme_color(config.current_background_theme());
+  set_background_style(config.theme_bg_setting());
+  set_button_theme_color(config.current_theme());
 }
 
 void startup_build_main_window() {
