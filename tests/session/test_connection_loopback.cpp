@@ -15,6 +15,8 @@
 #include "connection_test_server.h"
 #include "session/connection.h"
 #include "session/connection_texts.h"
+#include "session/dispatch_services.h"
+#include "session/session_fixture.h"
 #include "session/host_cache.h"
 #include "session/rpc_socket.h"
 
@@ -108,6 +110,23 @@ TEST_F(ConnectionLoopback, CommandsTravelAsTextBlocksAndGameTextComesBack) {
   ASSERT_EQ(peer->send_text("Welcome to \x1b[1;33mVellmoor\x1b[0m.\r\n"), 1);
   ASSERT_TRUE(drive([&] { return !game_text.empty(); }));
   EXPECT_EQ(game_text, "Welcome to \x1b[1;33mVellmoor\x1b[0m.\r\n");
+}
+
+TEST_F(ConnectionLoopback, TheGameServicesRegisteredAtAuthenticationReceiveTheServersMessages) {
+  session_fixture session;
+  owner.on_register = [&](kesl_rpc_channel_interface* services) {
+    EXPECT_EQ(kesl_register_game_services(*services, session.dispatch), 1);
+  };
+  connect_and_authenticate();
+  test_server_socket* peer = server.last();
+  kesl_client_rpc::generic_kv_event login;
+  login.set_key("login");
+  login.set_kvalue("Arwen");
+  ASSERT_EQ(peer->channel_interface().tx_send_packet("kvp", login), 1);
+  ASSERT_EQ(peer->send_text("You are standing in a quiet glade.\r\n"), 1);
+  ASSERT_TRUE(drive([&] { return !session.owner.main.ansi.empty(); }));
+  EXPECT_EQ(session.owner.title, "Vellmoor - Player Arwen");
+  EXPECT_EQ(session.owner.main.ansi, "You are standing in a quiet glade.\r\n");
 }
 
 TEST_F(ConnectionLoopback, RefusedAuthenticationShowsTheFailureThenOneDisconnectedScreen) {
@@ -294,8 +313,11 @@ TEST_F(ConnectionLoopback, HostNamesGoThroughTheCacheDottedAddressesDoNot) {
   connection.close_connection();
   drive_passes({&registry}, 10);
 
-  connection.set_server("localhost", server.port());
-  connect_and_authenticate();
+  // "connect <port>" keeps the chosen host and takes the port given.
+  connection.set_server("localhost", 1);
+  std::size_t before = server.sockets.size();
+  ASSERT_TRUE(connection.connect(server.port()));
+  ASSERT_TRUE(drive([&] { return server.sockets.size() > before && !server.last()->versions.empty(); }));
   EXPECT_EQ(cache.entry_count(), 1);
   uint32_t address = 0;
   EXPECT_TRUE(cache.cached_lookup("localhost", &address));
