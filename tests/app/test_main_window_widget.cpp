@@ -20,30 +20,13 @@
 #include "core/tick_timer.h"
 #include "widgets/wx/kesl_frame.h"
 
+#include "support/wx_test_environment.h"
+
 namespace {
 
-// A failed toolkit assertion fails the test instead of waiting on a dialog.
-void fail_on_assert(const wxString& file, int line, const wxString& function, const wxString& condition,
-                    const wxString& message) {
-  ADD_FAILURE() << "toolkit assertion " << condition << " in " << function << " (" << file << ":" << line
-                << "): " << message;
-}
-
-class toolkit_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    wxSetAssertHandler(fail_on_assert);
-    wxApp::SetInstance(new kesl_wx);
-    static int argc = 1;
-    static char name[] = "test_main_window";
-    static char* argv[] = {name, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    startup_register_png_decoder();
-  }
-  void TearDown() override { wxEntryCleanup(); }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new toolkit_environment);
+// The client's own application object, without its start-up sequence.
+const auto* const environment = ::testing::AddGlobalTestEnvironment(
+    new wx_test_environment([] { return new kesl_wx; }, false, startup_register_png_decoder));
 
 kesl_wx& app() { return *static_cast<kesl_wx*>(wxTheApp); }
 

@@ -13,22 +13,11 @@
 #include "display/ansi_palette.h"
 #include "display/wx/ansi_display.h"
 
+#include "support/wx_test_environment.h"
+
 namespace {
 
-class toolkit_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    wxApp::SetInstance(new wxApp);
-    static int argc = 1;
-    static char name[] = "test_ansi_display";
-    static char* argv[] = {name, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
-  }
-  void TearDown() override { wxEntryCleanup(); }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new toolkit_environment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new wx_test_environment);
 
 class ansi_display_widget : public ::testing::Test {
  protected:

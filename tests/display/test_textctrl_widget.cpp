@@ -16,22 +16,11 @@
 #include "display/wx/clipboard.h"
 #include "display/wx/textctrl.h"
 
+#include "support/wx_test_environment.h"
+
 namespace {
 
-class toolkit_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    wxApp::SetInstance(new wxApp);
-    static int argc = 1;
-    static char name[] = "test_textctrl";
-    static char* argv[] = {name, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
-  }
-  void TearDown() override { wxEntryCleanup(); }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new toolkit_environment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new wx_test_environment);
 
 class textctrl_widget : public ::testing::Test {
  protected:
