@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "core/thread.h"
+#include "kesl_rpc/network_socket.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ struct kesl_host_cache::state {
       }
       entry->lookup_in_progress = true;
     }
+    check_socket_stack_startup();
     uint32_t found = 0;
     bool ok = resolve(host, &found);
     std::lock_guard<std::mutex> lock(mutex);
