@@ -1,0 +1,97 @@
+#include "tools/demo/demo_options.h"
+
+#include <arpa/inet.h>
+
+#include "core/words.h"
+
+namespace {
+
+bool is_dotted_ipv4(const std::string& text) {
+  in_addr address{};
+  return inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
+bool read_port(const std::string& text, int* port) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  int value = 0;
+  if (!parse_integer(text.c_str(), &value) || value < 0 || value > 65535) return false;
+  *port = value;
+  return true;
+}
+
+}  // namespace
+
+const char* kesl_demo_usage() {
+  return "usage: vellmoor-demo [--port N] [--address A.B.C.D] [--keys DIR] [--allow-flood] [--log FILE]\n"
+         "  --port N          port to listen on (default 3103; 0 picks a free one)\n"
+         "  --address A.B.C.D address to listen on (default 127.0.0.1)\n"
+         "  --keys DIR        trust.pub and server.key from DIR (default: the development set)\n"
+         "  --allow-flood     let players use 'flood N'\n"
+         "  --log FILE        debug log file (default: standard error)\n"
+         "The first line printed is \"listening on ADDRESS:PORT\". SIGINT or SIGTERM stops the world.\n";
+}
+
+int kesl_demo_parse_arguments(const std::vector<std::string>& arguments, kesl_demo_settings* settings,
+                              std::string* error) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string option = arguments[i];
+    std::string value;
+    bool has_value = false;
+    if (std::size_t equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+      has_value = true;
+    }
+    auto take_value = [&]() -> bool {
+      if (has_value) return true;
+      if (i + 1 >= arguments.size()) {
+        *error = option + " needs a value";
+        return false;
+      }
+      value = arguments[++i];
+      return true;
+    };
+    if (option == "--help" || option == "-h") return demo_parse_help;
+    if (option == "--allow-flood") {
+      if (has_value) {
+        *error = "--allow-flood takes no value";
+        return demo_parse_error;
+      }
+      settings->allow_flood = true;
+    } else if (option == "--port") {
+      if (!take_value()) return demo_parse_error;
+      if (!read_port(value, &settings->port)) {
+        *error = "--port wants a number from 0 to 65535, not '" + value + "'";
+        return demo_parse_error;
+      }
+    } else if (option == "--address") {
+      if (!take_value()) return demo_parse_error;
+      if (!is_dotted_ipv4(value)) {
+        *error = "--address wants a dotted IPv4 address, not '" + value + "'";
+        return demo_parse_error;
+      }
+      settings->address = value;
+    } else if (option == "--keys") {
+      if (!take_value()) return demo_parse_error;
+      if (value.empty()) {
+        *error = "--keys needs a folder";
+        return demo_parse_error;
+      }
+      settings->keys_dir = value;
+    } else if (option == "--log") {
+      if (!take_value()) return demo_parse_error;
+      if (value.empty()) {
+        *error = "--log needs a file name";
+        return demo_parse_error;
+      }
+      settings->log_file = value;
+    } else {
+      *error = "unknown argument '" + arguments[i] + "'";
+      return demo_parse_error;
+    }
+  }
+  return demo_parse_run;
+}
