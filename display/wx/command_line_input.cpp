@@ -141,7 +141,10 @@ void kesl_command_line_input::handle_key_up(wxKeyEvent& event) {
 }
 
 void kesl_command_line_input::handle_wheel(wxMouseEvent& event) {
-  if (!logic_.wheel(event.GetWheelRotation(), event.GetWheelDelta(), *this)) event.Skip();
+  // Sideways scrolling is the native control's own.
+  if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL ||
+      !logic_.wheel(event.GetWheelRotation(), event.GetWheelDelta(), *this))
+    event.Skip();
 }
 
 void kesl_command_line_input::clear_input() { set_text(std::wstring()); }
