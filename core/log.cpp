@@ -269,3 +269,12 @@ void library_code_notify(const char* text, unsigned flags, int module) {
   }
   notify_in_progress = false;
 }
+
+void library_code_notifyf(unsigned flags, int module, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  library_code_notify(text, flags, module);
+}

@@ -80,5 +80,9 @@ enum kesl_module : int {
 // 1 (level 3 when the info flag is set; nothing for flags 0). Notifications of
 // the bulk allocator are posted to the main loop instead.
 void library_code_notify(const char* text, unsigned flags, int module);
+// The same with the text formatted first (cut at 512 bytes). Outside text goes
+// in as an argument of "%s", never as the format.
+void library_code_notifyf(unsigned flags, int module, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 // The module name for a code ("kesl_unknown" for codes not in the table).
 const char* kesl_module_name(int module);

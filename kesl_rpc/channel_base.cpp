@@ -12,17 +12,6 @@ namespace {
 // The channel base reports under the proto framer's module code, as it always has.
 constexpr int module_code = KESL_MOD_RPC_PROTO_FRAMER;
 
-void notify(unsigned flags, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void notify(unsigned flags, const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  library_code_notify(text, flags, module_code);
-}
-
 bool is_word_end(char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\n'; }
 
 // The word starting at `text`, as written.
@@ -58,7 +47,8 @@ void kesl_rpc_channel_base::reset(int role) {
   } else if (role == role_server) {
     state_ = state_awaiting_request;
   } else {
-    notify(KESL_SANITY, "kesl_rpc_channel_base created with bogus server/client flag.");
+    library_code_notifyf(KESL_SANITY, module_code,
+                         "kesl_rpc_channel_base created with bogus server/client flag.");
     // A failed channel always carries a reason, so its owner closes it.
     fail("bogus server/client flag");
   }
@@ -73,7 +63,7 @@ void kesl_rpc_channel_base::set_failure_reason(const char* message) {
     return;
   }
   if (message == nullptr) {
-    notify(KESL_SANITY, "kesl_rpc_channel_base double null failure string?");
+    library_code_notifyf(KESL_SANITY, module_code, "kesl_rpc_channel_base double null failure string?");
     state_ = state_failed;
     return;
   }
@@ -94,9 +84,11 @@ void kesl_rpc_channel_base::prepare_refusal(const char* reason, const char* text
 
 int kesl_rpc_channel_base::accumulate_line(const unsigned char* bytes, int count, bool* line_complete) {
   const void* found = std::memchr(bytes, '\n', static_cast<std::size_t>(count));
-  const int line_part = found != nullptr ? static_cast<int>(static_cast<const unsigned char*>(found) - bytes) : count;
+  const int line_part =
+      found != nullptr ? static_cast<int>(static_cast<const unsigned char*>(found) - bytes) : count;
   const int room = max_line_length - static_cast<int>(line_buffer_.size());
-  if (room > 0) line_buffer_.append(reinterpret_cast<const char*>(bytes), line_part < room ? line_part : room);
+  if (room > 0)
+    line_buffer_.append(reinterpret_cast<const char*>(bytes), line_part < room ? line_part : room);
   *line_complete = found != nullptr;
   return found != nullptr ? line_part + 1 : count;
 }
@@ -146,7 +138,8 @@ int kesl_rpc_channel_base::rx_store_bytes(const void* bytes, int count) {
       return 0;
 
     default:
-      notify(KESL_SANITY, "kesl_rpc_channel_base::rx_store_bytes() should never be reached.");
+      library_code_notifyf(KESL_SANITY, module_code,
+                           "kesl_rpc_channel_base::rx_store_bytes() should never be reached.");
       state_ = state_failed;
       if (!has_failure_reason_) set_failure_reason("bad client protocol - bytes before ack was sent");
       return 0;
@@ -211,8 +204,9 @@ int kesl_rpc_channel_base::write_line(const std::string& line, char* buffer, int
   // most a 5999-character protocol word), so the length fits an int.
   const int needed = static_cast<int>(line.size()) + 1;
   if (buffer == nullptr || capacity < needed) {
-    notify(KESL_SANITY, "kesl_rpc_channel_base tx buffer needs at least %d bytes for %s, only got %d.", needed, what,
-           capacity);
+    library_code_notifyf(KESL_SANITY, module_code,
+                         "kesl_rpc_channel_base tx buffer needs at least %d bytes for %s, only got %d.",
+                         needed, what, capacity);
     return 0;
   }
   std::memcpy(buffer, line.data(), line.size());

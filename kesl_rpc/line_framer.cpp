@@ -9,17 +9,6 @@
 
 namespace {
 
-void notify(unsigned flags, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void notify(unsigned flags, const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  library_code_notify(text, flags, KESL_MOD_RPC_BASIC_FRAMER);
-}
-
 void put_le32(unsigned char* out, uint32_t value) {
   out[0] = static_cast<unsigned char>(value);
   out[1] = static_cast<unsigned char>(value >> 8);
@@ -40,14 +29,16 @@ kesl_line_framer_basic::~kesl_line_framer_basic() = default;
 int kesl_line_framer_basic::tx_store_data_block(const void* data, std::size_t size) {
   if (data == nullptr) size = 0;
   if (size > max_frame_size) {
-    notify(KESL_HARDFAIL,
-           "Error in kesl_line_framer_basic::tx_store_data_block(), data frame size %zu is too large.", size);
+    library_code_notifyf(
+        KESL_HARDFAIL, KESL_MOD_RPC_BASIC_FRAMER,
+        "Error in kesl_line_framer_basic::tx_store_data_block(), data frame size %zu is too large.", size);
     return 0;
   }
   const int remaining = tx_queue_.get_remaining_space();
   if (remaining >= 0 && static_cast<std::size_t>(remaining) < size + header_size) {
-    notify(KESL_SANITY,
-           "Warning in kesl_line_framer_basic::tx_store_data_block(), out of space in outgoing data queue.");
+    library_code_notifyf(
+        KESL_SANITY, KESL_MOD_RPC_BASIC_FRAMER,
+        "Warning in kesl_line_framer_basic::tx_store_data_block(), out of space in outgoing data queue.");
     return 0;
   }
 
@@ -75,15 +66,17 @@ int kesl_line_framer_basic::tx_bytes_available() const { return tx_queue_.bytes_
 int kesl_line_framer_basic::rx_store_framed_bytes(const void* data, int size) {
   if (data == nullptr || size <= 0) return 0;
   if (rx_queue_.get_remaining_space() < 0 && static_cast<uint32_t>(size) > max_frame_size) {
-    notify(KESL_SANITY, "Error in kesl_line_framer_basic::rx_store_framed_bytes(), tried to store %u bytes?",
-           static_cast<unsigned>(size));
+    library_code_notifyf(KESL_SANITY, KESL_MOD_RPC_BASIC_FRAMER,
+                         "Error in kesl_line_framer_basic::rx_store_framed_bytes(), tried to store %u bytes?",
+                         static_cast<unsigned>(size));
     size = static_cast<int>(max_frame_size);
   }
   const int stored = rx_queue_.store(data, size);
   if (stored < size) {
-    notify(KESL_SOFTFAIL,
-           "Error in kesl_line_framer_basic::rx_store_framed_bytes(), tried to store %u bytes but only stored %u.",
-           static_cast<unsigned>(size), static_cast<unsigned>(stored));
+    library_code_notifyf(KESL_SOFTFAIL, KESL_MOD_RPC_BASIC_FRAMER,
+                         "Error in kesl_line_framer_basic::rx_store_framed_bytes(), tried to store %u bytes "
+                         "but only stored %u.",
+                         static_cast<unsigned>(size), static_cast<unsigned>(stored));
   }
   // Look at the header at once, so that an impossible length fails the
   // stream now instead of being waited for.
@@ -101,20 +94,22 @@ void kesl_line_framer_basic::rx_pull_frame_header() {
   const unsigned char crc_low = static_cast<unsigned char>(header_crc);
   const unsigned char crc_high = static_cast<unsigned char>(header_crc >> 8);
   if (header[8] != crc_low || header[9] != crc_high) {
-    notify(KESL_PERR,
-           "Error in kesl_line_framer_basic::rx_get_pull_frame_header(), expected header checksum of 0x%02x%02x, "
-           "got 0x%02x%02x instead.",
-           header[8], header[9], crc_low, crc_high);
+    library_code_notifyf(KESL_PERR, KESL_MOD_RPC_BASIC_FRAMER,
+                         "Error in kesl_line_framer_basic::rx_get_pull_frame_header(), expected header "
+                         "checksum of 0x%02x%02x, "
+                         "got 0x%02x%02x instead.",
+                         header[8], header[9], crc_low, crc_high);
     rx_state_ = rx_failed;
     return;
   }
   frame_size_ = get_le32(header);
   expected_crc_ = get_le32(header + 4);
   if (frame_size_ > max_frame_size) {
-    notify(KESL_PERR,
-           "Error in kesl_line_framer_basic::rx_get_pull_frame_header(), received frame size %u exceeds hardcoded "
-           "max of %u.",
-           frame_size_, max_frame_size);
+    library_code_notifyf(KESL_PERR, KESL_MOD_RPC_BASIC_FRAMER,
+                         "Error in kesl_line_framer_basic::rx_get_pull_frame_header(), received frame size "
+                         "%u exceeds hardcoded "
+                         "max of %u.",
+                         frame_size_, max_frame_size);
     rx_state_ = rx_failed;
     return;
   }
@@ -136,10 +131,11 @@ int kesl_line_framer_basic::rx_get_data_block_available() {
   // receives a valid pointer.
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[frame_size_ > 0 ? frame_size_ : 1]);
   if (!block) {
-    notify(KESL_HARDFAIL,
-           "Error in kesl_line_framer_basic::rx_get_data_block_available(), unable to allocate space for frame "
-           "of size %u.",
-           frame_size_);
+    library_code_notifyf(
+        KESL_HARDFAIL, KESL_MOD_RPC_BASIC_FRAMER,
+        "Error in kesl_line_framer_basic::rx_get_data_block_available(), unable to allocate space for frame "
+        "of size %u.",
+        frame_size_);
     rx_state_ = rx_failed;
     return 0;
   }
@@ -147,10 +143,11 @@ int kesl_line_framer_basic::rx_get_data_block_available() {
   const int got = wanted > 0 ? rx_queue_.read_block(block.get(), wanted) : 0;
   const uint32_t crc = kesl_crc32(block.get(), static_cast<std::size_t>(got));
   if (got != wanted || crc != expected_crc_) {
-    notify(KESL_PERR,
-           "Error in kesl_line_framer_basic::rx_get_data_block_available(), frame of size %u, expected checksum "
-           "of 0x%08x but got 0x%08x instead.",
-           frame_size_, expected_crc_, crc);
+    library_code_notifyf(
+        KESL_PERR, KESL_MOD_RPC_BASIC_FRAMER,
+        "Error in kesl_line_framer_basic::rx_get_data_block_available(), frame of size %u, expected checksum "
+        "of 0x%08x but got 0x%08x instead.",
+        frame_size_, expected_crc_, crc);
     rx_state_ = rx_failed;
     return 0;
   }
@@ -159,7 +156,8 @@ int kesl_line_framer_basic::rx_get_data_block_available() {
   return 1;
 }
 
-int kesl_line_framer_basic::rx_get_data_block(std::unique_ptr<unsigned char[]>* out_block, std::size_t* out_size) {
+int kesl_line_framer_basic::rx_get_data_block(std::unique_ptr<unsigned char[]>* out_block,
+                                              std::size_t* out_size) {
   if (rx_state_ != rx_block_ready && !rx_get_data_block_available()) return 0;
   if (!block_) return 0;
   if (out_size != nullptr) *out_size = frame_size_;
