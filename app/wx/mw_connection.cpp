@@ -11,6 +11,7 @@
 #include "display/wx/command_line_input.h"
 #include "kesl_rpc/builtin_keys.h"
 #include "kesl_rpc/socket_registry.h"
+#include "session/dispatch_services.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ constexpr uint32_t sgr_white = 0x37;
 }  // namespace
 
 kesl_mw_connection::kesl_mw_connection(kesl_mw& window)
-    : window_(window), connection_(this), commands_(connection_) {
+    : window_(window),
+      session_(std::make_unique<kesl_mw_session>(window)),
+      connection_(this),
+      commands_(connection_) {
   kesl_set_connection_commands(&commands_);
 }
 
@@ -94,6 +98,7 @@ void kesl_mw_connection::reset_game_widgets() {
 void kesl_mw_connection::show_disconnected_controls() {
   window_.popups_record_geometry();
   window_.popups_close_all();
+  session_->dispatch().popup_windows_closed();
   // The direction buttons, the disconnected hint buttons ("Connect",
   // "Quit") and the automap join here once they are built.
 }
@@ -104,9 +109,7 @@ void kesl_mw_connection::layout_and_refresh_now() {
   window_.Update();
 }
 
-void kesl_mw_connection::reset_tagged_text_parser() {
-  if (parser_reset_) parser_reset_();
-}
+void kesl_mw_connection::reset_tagged_text_parser() { session_->dispatch().reset_parser(); }
 
 // The status bar's ping display is not built yet.
 void kesl_mw_connection::update_ping_display(int) {}
@@ -120,10 +123,8 @@ void kesl_mw_connection::show_disconnect_dialog(int session_state) {
 }
 
 void kesl_mw_connection::register_game_services(kesl_rpc_channel_interface* services) {
-  if (registrar_)
-    registrar_(services);
-  else
-    kesl_log_at(1, "Warning in kesl_mw_connection, no game services to register.\n");
+  if (!kesl_register_game_services(*services, session_->dispatch()))
+    kesl_log_at(1, "Error in kesl_mw_connection::register_game_services(), a service was refused.\n");
 }
 
 void kesl_mw_start_game_connection(kesl_mw&, kesl_mw_connection& connection) {

@@ -2,12 +2,15 @@
 // The main window's side of the game connection: it carries out what the
 // connection asks of the window (texts in the main display, the input line's
 // history and hidden mode, title, session state, the disconnected screen's
-// widgets) and hands the connection to the client commands. The window
-// creates one at the end of its delayed initialization, which connects.
+// widgets), hands the connection to the client commands, and registers the
+// session dispatch's packet services on each authenticated connection. The
+// window creates one at the end of its delayed initialization, which connects.
 
 #include <functional>
+#include <memory>
 
 #include "app/game_connection_commands.h"
+#include "app/wx/mw_session.h"
 #include "session/connection.h"
 #include "session/connection_owner.h"
 
@@ -22,17 +25,7 @@ class kesl_mw_connection : public kesl_connection_owner {
   kesl_mw_connection& operator=(const kesl_mw_connection&) = delete;
 
   game_connection& connection() { return connection_; }
-
-  // The session's dispatch of server messages: `registrar` registers the
-  // game's packet services on each authenticated connection
-  // (kesl_register_game_services), `parser_reset` resets its tagged-text
-  // parser. Until they are set nothing is registered and the server's
-  // packets are dropped.
-  void set_session_hooks(std::function<void(kesl_rpc_channel_interface*)> registrar,
-                         std::function<void()> parser_reset) {
-    registrar_ = std::move(registrar);
-    parser_reset_ = std::move(parser_reset);
-  }
+  kesl_mw_session& session() { return *session_; }
 
   void display_follow_end() override;
   void display_reset_colours() override;
@@ -56,10 +49,10 @@ class kesl_mw_connection : public kesl_connection_owner {
 
  private:
   kesl_mw& window_;
+  // Declared first, so it outlives the connection whose services refer to it.
+  std::unique_ptr<kesl_mw_session> session_;
   game_connection connection_;
   kesl_game_connection_commands commands_;
-  std::function<void(kesl_rpc_channel_interface*)> registrar_;
-  std::function<void()> parser_reset_;
 };
 
 // The window's start-up step: points the socket registry's passes into the
