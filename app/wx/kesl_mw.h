@@ -17,6 +17,7 @@
 class kesl_main_ansi_display;
 class kesl_input_window;
 class kesl_mw_command_host;
+class kesl_command_host;
 class kesl_mw_connection;
 
 class kesl_mw : public kesl_frame {
@@ -55,6 +56,9 @@ class kesl_mw : public kesl_frame {
   void process_command(const char* text, bool echo, kesl_command_origin origin = kesl_command_origin::player);
   kesl_main_ansi_display* main_display() const { return main_display_; }
   kesl_input_window* input_window() const { return input_window_; }
+  // What the client commands act on; the menus show the keyboard list and
+  // the version screen through it (app/text_screens.h).
+  kesl_command_host* command_host() const;
   // The game connection's window side (mw_connection.cpp); null until the
   // delayed initialization made it.
   kesl_mw_connection* connection() const { return connection_.get(); }

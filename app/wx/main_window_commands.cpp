@@ -101,6 +101,8 @@ void kesl_mw::create_text_windows() {
   commands_ = std::make_unique<kesl_mw_command_host>(*this, *main_display_, *input_window_);
 }
 
+kesl_command_host* kesl_mw::command_host() const { return commands_.get(); }
+
 void kesl_mw::process_command(const char* text, bool echo, kesl_command_origin origin) {
   if (commands_) commands_->processor().process_command(text, echo, origin);
 }
