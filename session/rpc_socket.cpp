@@ -38,11 +38,6 @@ void rpc_socket::start_connection_success() {
   if (holder_) holder_->connection_status(2);
 }
 
-void rpc_socket::start_connection_failed(const char* reason) {
-  // Delivered as the handshake's failed outcome, which reports status 1.
-  kesl_server_rpc_socket::start_connection_failed(reason);
-}
-
 void rpc_socket::tick_second() {
   kesl_server_rpc_socket::tick_second();
   if (closing_ || authentication_reported_) return;

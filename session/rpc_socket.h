@@ -50,8 +50,9 @@ class rpc_socket : public kesl_server_rpc_socket {
  protected:
   void do_delayed_close(const char* reason) override;
   void do_transport_failed_close(const char* reason) override;
+  // TCP and TLS are up. (A failed start reaches the holder as the
+  // handshake's failed outcome, through the status callback.)
   void start_connection_success() override;
-  void start_connection_failed(const char* reason) override;
   void keepalive_status(bool failed, int my_latency, int my_average, int peer_latency, int peer_average) override;
 
  private:
