@@ -28,7 +28,9 @@ class wx_test_environment : public ::testing::Environment {
     static char* argv[] = {name, nullptr};
     int argc = 1;
     ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
-    if (call_on_init_) ASSERT_TRUE(wxTheApp->CallOnInit());
+    if (call_on_init_) {
+      ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
     if (after_start_) after_start_();
   }
   void TearDown() override {
