@@ -202,6 +202,35 @@ TEST_F(ConnectionLoopback, UnansweredKeepalivesWarnTwiceThenEndTheConnection) {
   EXPECT_EQ(owner.screen.substr(owner.screen.size() - closed_screen.size()), closed_screen);
 }
 
+TEST_F(ConnectionLoopback, AnsweredKeepaliveFeedsThePingDisplayAndTheLagReport) {
+  connect_and_authenticate();
+  kesl_rpc_channel_interface& services = connection.socket()->channel_interface();
+  for (int s = 0; s < 60 && services.pending_transaction_count() == 0; ++s) registry.once_a_second_all();
+  ASSERT_EQ(services.pending_transaction_count(), 1) << "the keepalive is waiting to go out";
+  {
+    // The answer takes a second to come back.
+    shifted_clock clock;
+    clock.advance_seconds(1);
+    ASSERT_TRUE(drive([&] { return owner.pings > 0; }));
+  }
+  // The process clock smooths the jump, so the figure is not exactly 1000.
+  ASSERT_GT(owner.last_ping, 0);
+  ASSERT_LE(owner.last_ping, 2000);
+  int figures[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(connection.latency_figures(&figures[0], &figures[1], &figures[2], &figures[3]));
+  EXPECT_EQ(figures[0], owner.last_ping);
+  EXPECT_EQ(figures[1], owner.last_ping) << "the first figure is its own average";
+
+  owner.forget();
+  connection.lag_report();
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                "\nObserved latency: %7d ms     Recent average: %7d ms\n"
+                "Peer latency:     %7d ms     Recent average: %7d ms\n",
+                figures[0], figures[1], figures[2], figures[3]);
+  EXPECT_EQ(owner.screen, expected);
+}
+
 TEST_F(ConnectionLoopback, DisconnectWhileAKeepaliveIsPendingGivesNoFalseLagWarning) {
   connect_and_authenticate();
   server.last()->withhold_keepalive = true;
