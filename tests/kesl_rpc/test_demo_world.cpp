@@ -66,6 +66,17 @@ std::vector<std::string> echo_switches(const std::string& text) {
   return switches;
 }
 
+// The client reads one parameter per escape sequence: every ESC "[" must be
+// followed by digits and "m" alone.
+bool every_escape_has_one_parameter(const std::string& text) {
+  for (std::size_t at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end >= text.size() || text[end] != 'm') return false;
+  }
+  return true;
+}
+
 // A player's end: an RPC socket in the client role that records what the
 // world sends.
 class demo_client : public kesl_server_rpc_socket {
@@ -227,7 +238,7 @@ TEST_F(DemoWorldTest, WelcomeScreenArrivesAsColouredTextBlocksAfterTheHandshake)
   EXPECT_EQ(client->server_name, "vellmoor-server");
   EXPECT_GE(client->text_blocks, 1);
   EXPECT_NE(client->text.find("V E L L M O O R"), std::string::npos);
-  EXPECT_NE(client->text.find("\x1b[1;33m"), std::string::npos) << "the welcome is in colour";
+  EXPECT_NE(client->text.find("\x1b[1m\x1b[33m"), std::string::npos) << "the welcome is in colour";
   EXPECT_TRUE(echo_switches(client->text).empty()) << "no hidden input before the password";
   EXPECT_FALSE(client->has_event("login"));
 }
@@ -263,6 +274,7 @@ TEST_F(DemoWorldTest, LoginDialogueHidesOnlyThePasswordAndSendsTheLoginEvent) {
   EXPECT_NE(client->text.find("Lantern Square"), std::string::npos);
   EXPECT_NE(client->text.find(";sb2;North\nnorth;eb2;"), std::string::npos) << "hint buttons for the exits";
   EXPECT_NE(client->text.find(";sxpp;"), std::string::npos);
+  EXPECT_TRUE(every_escape_has_one_parameter(client->text)) << client->text;
 }
 
 TEST_F(DemoWorldTest, NamesThatAreNotNamesAreAskedAgain) {
@@ -303,17 +315,18 @@ TEST_F(DemoWorldTest, LookWalkAndWallsBehave) {
   ASSERT_TRUE(drive_until([&] { return client->skies.back().outdoors() == 0; })) << "indoors now";
   ASSERT_TRUE(command(client, "d", "Temple Steps"));
   ASSERT_TRUE(command(client, "swest", "Market Row"));
-  ASSERT_TRUE(command(client, "scan", "east: \x1b[1;36mLantern Square"));
+  ASSERT_TRUE(command(client, "scan", "east: \x1b[1m\x1b[36mLantern Square"));
   ASSERT_TRUE(command(client, "help", "flood"));
   ASSERT_TRUE(command(client, "dance", "Huh?"));
   EXPECT_FALSE(client->closed);
+  EXPECT_TRUE(every_escape_has_one_parameter(client->text));
 }
 
 TEST_F(DemoWorldTest, QuitSaysFarewellAndTheWorldClosesTheConnection) {
   start_world();
   demo_client* client = log_in("Wren");
   ASSERT_EQ(server_->connection_count(), 1);
-  ASSERT_TRUE(command(client, "quit", "Farewell, \x1b[1;33mWren"));
+  ASSERT_TRUE(command(client, "quit", "Farewell, \x1b[1m\x1b[33mWren"));
   ASSERT_TRUE(drive_until([&] { return client->closed && server_->connection_count() == 0; }));
   ASSERT_NE(client->last_event("event"), nullptr);
   EXPECT_EQ(client->last_event("event")->value, "logoff");
@@ -339,7 +352,7 @@ TEST_F(DemoWorldTest, SeveralPlayersSeeAndHearEachOther) {
   EXPECT_NE(who.find("Wren"), std::string::npos);
 
   ASSERT_TRUE(command(aldo, "say well met", "You say '"));
-  ASSERT_TRUE(drive_until([&] { return wren->text.find("Aldo\x1b[0m says '\x1b[1;37mwell met") != std::string::npos; }));
+  ASSERT_TRUE(drive_until([&] { return wren->text.find("Aldo\x1b[0m says '\x1b[1m\x1b[37mwell met") != std::string::npos; }));
 
   // The name is taken while Aldo plays.
   demo_client* third = connect_to_prompt();
@@ -377,7 +390,8 @@ TEST_F(DemoWorldTest, FloodSendsExactlyTheLinesAskedForInOrder) {
   ASSERT_NE(first, std::string::npos);
   ASSERT_NE(last, std::string::npos);
   EXPECT_LT(first, last);
-  EXPECT_NE(flood.find("\x1b[0;31m"), std::string::npos) << "coloured lines";
+  EXPECT_NE(flood.find("\x1b[0m\x1b[31m"), std::string::npos) << "coloured lines";
+  EXPECT_TRUE(every_escape_has_one_parameter(flood));
   EXPECT_FALSE(server_->busy());
   ASSERT_TRUE(command(client, "look", "Lantern Square"));
 }

@@ -8,16 +8,17 @@
 #include "core/words.h"
 #include "kesl_rpc/proto/kesl_client_rpc.pb.h"
 #include "kesl_rpc/proto/tessel_rpc.pb.h"
+#include "tools/demo/demo_colours.h"
 #include "tools/demo/demo_world.h"
 
 namespace {
 
-constexpr const char* reset = "\x1b[0m";
-constexpr const char* green = "\x1b[0;32m";
-constexpr const char* yellow = "\x1b[1;33m";
-constexpr const char* cyan = "\x1b[1;36m";
-constexpr const char* white = "\x1b[1;37m";
-constexpr const char* red = "\x1b[1;31m";
+constexpr const char* reset = DEMO_RESET;
+constexpr const char* green = DEMO_GREEN;
+constexpr const char* yellow = DEMO_YELLOW;
+constexpr const char* cyan = DEMO_BRIGHT_CYAN;
+constexpr const char* white = DEMO_WHITE;
+constexpr const char* red = DEMO_BRIGHT_RED;
 constexpr int walk_cost = 2;
 
 std::string_view trim(std::string_view text) {
@@ -235,7 +236,7 @@ void kesl_demo_player::handle_command(std::string_view line) {
   } else {
     out = "Huh? Type " + std::string(yellow) + "help" + reset + " for the commands of this world.\n";
   }
-  send_text(out + prompt());
+  send_text("\n" + out + prompt());
 }
 
 void kesl_demo_player::show_room(std::string& out) const {
@@ -286,11 +287,11 @@ void kesl_demo_player::walk(int direction) {
   int target = here.exits[direction];
   if (target < 0) {
     if (info.wall_bump >= 0) send_event("walkfail", "", info.wall_bump);
-    send_text(std::string("You cannot go ") + info.name + " from here.\n" + prompt());
+    send_text(std::string("\nYou cannot go ") + info.name + " from here.\n" + prompt());
     return;
   }
   if (move_ < walk_cost) {
-    send_text("You are too tired to walk on. Catch your breath for a moment.\n" + prompt());
+    send_text("\nYou are too tired to walk on. Catch your breath for a moment.\n" + prompt());
     return;
   }
   move_ -= walk_cost;
@@ -299,7 +300,7 @@ void kesl_demo_player::walk(int direction) {
   room_ = target;
   tell_room(std::string(yellow) + name_ + reset + " arrives.\n", room_);
   bool sky_changed = kesl_demo_room_at(from).outdoors != kesl_demo_room_at(room_).outdoors;
-  std::string out = std::string("You walk ") + info.name + ".\n\n";
+  std::string out = std::string("\nYou walk ") + info.name + ".\n\n";
   show_room(out);
   send_points();
   if (sky_changed) send_sky();
@@ -330,11 +331,11 @@ void kesl_demo_player::who(std::string& out) const {
 
 void kesl_demo_player::say(std::string_view words) {
   if (words.empty()) {
-    send_text("Say what?\n" + prompt());
+    send_text("\nSay what?\n" + prompt());
     return;
   }
   std::string text(words);
-  send_text(std::string("You say '") + white + text + reset + "'\n" + prompt());
+  send_text(std::string("\nYou say '") + white + text + reset + "'\n" + prompt());
   tell_room(std::string(yellow) + name_ + reset + " says '" + white + text + reset + "'\n", room_);
 }
 
@@ -356,8 +357,8 @@ void kesl_demo_player::flood(std::string_view argument, std::string& out) {
 }
 
 void kesl_demo_player::flood_some(int max_blocks) {
-  static const char* const colours[] = {"\x1b[0;31m", "\x1b[0;32m", "\x1b[0;33m", "\x1b[0;34m",
-                                        "\x1b[0;35m", "\x1b[0;36m", "\x1b[1;37m", "\x1b[1;33m"};
+  static const char* const colours[] = {DEMO_RED,  DEMO_GREEN, DEMO_BROWN, DEMO_BLUE,
+                                        DEMO_PURPLE, DEMO_CYAN, DEMO_WHITE, DEMO_YELLOW};
   for (int block = 0; block < max_blocks && flood_remaining_ > 0 && stage_ == stage_playing; ++block) {
     std::string text;
     text.reserve(flood_lines_per_block * 96);
@@ -376,8 +377,8 @@ void kesl_demo_player::flood_some(int max_blocks) {
 }
 
 void kesl_demo_player::quit() {
-  std::string farewell = name_.empty() ? std::string("Farewell, stranger.\n")
-                                       : std::string("Farewell, ") + yellow + name_ + reset + ". Come back soon!\n";
+  std::string farewell = name_.empty() ? std::string("\nFarewell, stranger.\n")
+                                       : std::string("\nFarewell, ") + yellow + name_ + reset + ". Come back soon!\n";
   bool was_playing = stage_ == stage_playing;
   if (was_playing) send_event("event", "logoff");
   send_text(farewell);

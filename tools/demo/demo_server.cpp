@@ -13,6 +13,7 @@
 #include "kesl_rpc/socket_listener.h"
 #include "kesl_rpc/ssl_init.h"
 #include "kesl_rpc/testing/self_signed_certificate.h"
+#include "tools/demo/demo_colours.h"
 #include "tools/dev_keys/dev_server_key.h"
 
 namespace {
@@ -283,7 +284,7 @@ bool kesl_demo_server::stop(int max_ms) {
   for (auto& hold : connections_) {
     auto* socket = static_cast<connection*>(hold->get());
     if (!socket->is_closing())
-      socket->close_with_notice("\n\x1b[1;31mThe demo world is shutting down. Farewell!\x1b[0m\n", "demo world stopping");
+      socket->close_with_notice("\n" DEMO_BRIGHT_RED "The demo world is shutting down. Farewell!" DEMO_RESET "\n", "demo world stopping");
   }
   auto start = std::chrono::steady_clock::now();
   while (!connections_.empty() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(max_ms)) {

@@ -2,17 +2,18 @@
 
 #include <cctype>
 
-// Colour codes used in the texts below.
-#define RESET "\x1b[0m"
-#define GREEN "\x1b[0;32m"
-#define YELLOW "\x1b[1;33m"
-#define BROWN "\x1b[0;33m"
-#define CYAN "\x1b[1;36m"
-#define BLUE "\x1b[1;34m"
-#define RED "\x1b[1;31m"
-#define WHITE "\x1b[1;37m"
-#define MAGENTA "\x1b[1;35m"
-#define GREY "\x1b[0;37m"
+#include "tools/demo/demo_colours.h"
+
+#define RESET DEMO_RESET
+#define GREEN DEMO_GREEN
+#define YELLOW DEMO_YELLOW
+#define BROWN DEMO_BROWN
+#define CYAN DEMO_BRIGHT_CYAN
+#define BLUE DEMO_BRIGHT_BLUE
+#define RED DEMO_BRIGHT_RED
+#define WHITE DEMO_WHITE
+#define MAGENTA DEMO_MAGENTA
+#define GREY DEMO_GREY
 
 namespace {
 
