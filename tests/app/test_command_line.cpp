@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/default_hosts.h"
-#include "app/log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

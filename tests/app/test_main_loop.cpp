@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log_capture.h"
+#include "support/log_capture.h"
 #include "core/event_queue.h"
 
 namespace {

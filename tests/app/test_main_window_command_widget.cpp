@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/log_capture.h"
+#include "support/log_capture.h"
 #include "app/main_loop.h"
 #include "app/wx/kesl_mw.h"
 #include "app/wx/kesl_wx.h"

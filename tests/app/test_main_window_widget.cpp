@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/browser_request.h"
-#include "app/log_capture.h"
+#include "support/log_capture.h"
 #include "app/main_loop.h"
 #include "app/wx/builtin_images.h"
 #include "app/wx/kesl_mw.h"

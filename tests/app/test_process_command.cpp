@@ -6,7 +6,7 @@
 #include "app/text_screens.h"
 #include "core/log.h"
 #include "fake_command_host.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/browser_request.h"
-#include "app/log_capture.h"
+#include "support/log_capture.h"
 #include "app/unfinished_line_watch.h"
 
 TEST(browser_request, remembers_the_address_for_the_next_tick) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kesl_rpc/channel_base.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "wire_bytes.h"
 
 namespace {

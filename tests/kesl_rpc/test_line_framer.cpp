@@ -12,7 +12,7 @@
 
 #include "kesl_rpc/crc32.h"
 #include "kesl_rpc/line_framer.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "wire_bytes.h"
 
 namespace {

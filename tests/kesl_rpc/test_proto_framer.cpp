@@ -10,7 +10,7 @@
 
 #include "kesl_rpc/proto/kesl_client_rpc.pb.h"
 #include "kesl_rpc/proto_framer.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "wire_bytes.h"
 
 namespace {

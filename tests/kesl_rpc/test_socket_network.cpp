@@ -18,7 +18,7 @@
 #include "kesl_rpc/socket_buffer.h"
 #include "kesl_rpc/ssl_dh.h"
 #include "kesl_rpc/ssl_init.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "socket_test_support.h"
 
 namespace {

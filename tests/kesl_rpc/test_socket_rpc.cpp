@@ -17,7 +17,7 @@
 #include "kesl_rpc/proto/kesl_client_rpc.pb.h"
 #include "kesl_rpc/server_rpc_socket.h"
 #include "kesl_rpc/socket_listener.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "socket_test_support.h"
 
 namespace {

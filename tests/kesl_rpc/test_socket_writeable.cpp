@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kesl_rpc/server_socket_writeable.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "socket_test_support.h"
 
 namespace {

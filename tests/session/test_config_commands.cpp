@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kesl_rpc/log_capture.h"
+#include "support/log_capture.h"
 #include "session/session_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kesl_rpc/channel_interface.h"
-#include "kesl_rpc/log_capture.h"
+#include "support/log_capture.h"
 #include "session/dispatch_services.h"
 #include "session/session_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "kesl_rpc/log_capture.h"
+#include "support/log_capture.h"
 #include "session/telnet_protocol_parser.h"
 
 namespace {
@@ -222,13 +222,10 @@ TEST(telnet_protocol_parser, the_logged_block_is_cut_and_never_read_as_a_format)
 }
 
 TEST(telnet_protocol_parser, nothing_is_logged_at_the_default_level) {
-  const int level = kesl_debug_level();
-  kesl_set_debug_level(1);
-  log_capture log;
+  log_capture log(1);
   recording_sink sink;
   telnet_protocol_parser parser(&sink);
   parser.process_tagged_rx_text("a;xb;sa;1;eb;", 13);
-  kesl_set_debug_level(level);
   EXPECT_FALSE(log.contains("telnet_protocol_parser")) << log.text();
 }
 

@@ -15,7 +15,7 @@
 class log_capture {
  public:
   explicit log_capture(int debug_level = 2) : old_level_(kesl_debug_level()) {
-    char name[] = "/tmp/vellmoor_app_log_XXXXXX";
+    char name[] = "/tmp/vellmoor_test_log_XXXXXX";
     int fd = mkstemp(name);
     if (fd >= 0) close(fd);
     path_ = name;
