@@ -53,23 +53,39 @@ inline const kesl_rk* dev_server_key() {
   return key;
 }
 
-// Runs whole passes of the registries until `done` holds, at most
-// `max_passes` passes and `max_ms` milliseconds; returns whether it held.
+// Which steps a driven pass runs. Tests that count seconds themselves drive
+// input and output only, so that the wall clock crossing a second boundary
+// during a slow run cannot add a once-a-second step they did not ask for.
+enum class pass_steps { whole, input_output_only };
+
+inline void run_one_pass(kesl_socket_registry* registry, pass_steps steps) {
+  if (steps == pass_steps::whole) {
+    registry->run_pass();
+    return;
+  }
+  registry->read_all();
+  registry->process_input_all();
+  registry->write_all();
+}
+
+// Runs passes of the registries until `done` holds, at most `max_passes`
+// passes and `max_ms` milliseconds; returns whether it held.
 inline bool drive_until(std::initializer_list<kesl_socket_registry*> registries, const std::function<bool()>& done,
-                        int max_passes = 2000, int max_ms = 5000) {
+                        int max_passes = 2000, int max_ms = 5000, pass_steps steps = pass_steps::whole) {
   auto start = std::chrono::steady_clock::now();
   for (int pass = 0; pass < max_passes; ++pass) {
     if (done()) return true;
-    for (kesl_socket_registry* registry : registries) registry->run_pass();
+    for (kesl_socket_registry* registry : registries) run_one_pass(registry, steps);
     if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(max_ms)) break;
     if (pass > 20) usleep(1000);  // give the kernel a moment once the quick passes are spent
   }
   return done();
 }
 
-inline void drive_passes(std::initializer_list<kesl_socket_registry*> registries, int passes) {
+inline void drive_passes(std::initializer_list<kesl_socket_registry*> registries, int passes,
+                         pass_steps steps = pass_steps::whole) {
   for (int pass = 0; pass < passes; ++pass)
-    for (kesl_socket_registry* registry : registries) registry->run_pass();
+    for (kesl_socket_registry* registry : registries) run_one_pass(registry, steps);
 }
 
 // A listening loopback socket run by the test itself, not by a registry.

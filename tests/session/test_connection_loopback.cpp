@@ -41,9 +41,12 @@ class ConnectionLoopback : public ::testing::Test {
     };
   }
 
+  // The tests count seconds themselves (one_second), so passes never run the
+  // once-a-second step on their own.
   bool drive(const std::function<bool()>& done, int max_ms = 5000) {
-    return drive_until({&registry}, done, 4000, max_ms);
+    return drive_until({&registry}, done, 4000, max_ms, pass_steps::input_output_only);
   }
+  void passes(int count) { drive_passes({&registry}, count, pass_steps::input_output_only); }
   // Connects and waits until the server has the version report on a new
   // connection.
   void connect_and_authenticate() {
@@ -56,7 +59,7 @@ class ConnectionLoopback : public ::testing::Test {
   // the traffic it caused has settled.
   void one_second() {
     registry.once_a_second_all();
-    drive_passes({&registry}, 6);
+    passes(6);
   }
   bool disconnected() const { return owner.count_on_screen("To log in again") > 0; }
 
@@ -136,7 +139,7 @@ TEST_F(ConnectionLoopback, RefusedAuthenticationShowsTheFailureThenOneDisconnect
   connection.set_server("127.0.0.1", picky.port());
   ASSERT_TRUE(connection.connect(0));
   ASSERT_TRUE(drive([&] { return disconnected(); }));
-  drive_passes({&registry}, 20);
+  passes(20);
   EXPECT_EQ(owner.screen, "\n\nConnecting to server...\n" + failed_lines + closed_screen);
   EXPECT_FALSE(connection.has_socket());
   EXPECT_EQ(owner.registrations, 0);
@@ -155,7 +158,7 @@ TEST_F(ConnectionLoopback, ServerClosingEndsInOneScreenAndHiddenInputOff) {
   owner.forget();
   server.last()->close_delayed("server shutting down");
   ASSERT_TRUE(drive([&] { return disconnected(); }));
-  drive_passes({&registry}, 20);
+  passes(20);
   EXPECT_EQ(owner.screen, closed_screen);
   EXPECT_FALSE(owner.hidden);
   EXPECT_EQ(owner.state, 0);
@@ -184,7 +187,7 @@ TEST_F(ConnectionLoopback, UnansweredKeepalivesWarnTwiceThenEndTheConnection) {
   peer->withhold_keepalive = true;
   for (int s = 0; s < 200 && !disconnected(); ++s) one_second();
   ASSERT_TRUE(disconnected());
-  drive_passes({&registry}, 20);
+  passes(20);
   EXPECT_EQ(owner.count_on_screen(kesl_text_network_lag), 3);
   EXPECT_EQ(owner.count_on_screen("To log in again"), 1);
   std::string warning = "\n\n" + std::string(kesl_text_network_lag) + "\n";
@@ -238,7 +241,7 @@ TEST_F(ConnectionLoopback, DisconnectWhileAKeepaliveIsPendingGivesNoFalseLagWarn
   ASSERT_EQ(server.last()->withheld, 1);
   owner.forget();
   connection.disconnect("Disconnecting.");
-  drive_passes({&registry}, 20);
+  passes(20);
   EXPECT_EQ(owner.screen, closed_screen);
   EXPECT_EQ(owner.count_on_screen("network lag"), 0);
 }
@@ -249,7 +252,7 @@ TEST_F(ConnectionLoopback, CorruptedFrameEndsTheConnection) {
   owner.forget();
   server.last()->corrupt_next = true;
   ASSERT_TRUE(drive([&] { return disconnected(); }));
-  drive_passes({&registry}, 20);
+  passes(20);
   EXPECT_EQ(owner.screen, closed_screen);
   EXPECT_TRUE(log.contains("Warning in kesl_server_rpc_socket, connect failed, reason '"));
   EXPECT_FALSE(connection.has_socket());
@@ -294,7 +297,7 @@ TEST_F(ConnectionLoopback, ConnectWhileConnectingLeavesTheFirstAttemptAndDisconn
   connection.disconnect("Disconnecting.");
   EXPECT_EQ(owner.screen, disconnected_screen_text("Disconnecting."));
   EXPECT_FALSE(connection.has_socket());
-  drive_passes({&registry}, 10);
+  passes(10);
   EXPECT_EQ(owner.count_on_screen("To log in again"), 1);
 
   connection.set_server("127.0.0.1", server.port());
@@ -310,7 +313,7 @@ TEST_F(ConnectionLoopback, RefusedConnectLeavesNothingBehind) {
   connection.set_server("127.0.0.1", closed_port);
   connection.connect(0);
   ASSERT_TRUE(drive([&] { return disconnected(); }));
-  drive_passes({&registry}, 10);
+  passes(10);
   EXPECT_EQ(owner.screen, "\n\nConnecting to server...\n" + failed_lines + closed_screen);
   EXPECT_FALSE(connection.has_socket());
 
@@ -340,7 +343,7 @@ TEST_F(ConnectionLoopback, HostNamesGoThroughTheCacheDottedAddressesDoNot) {
   connect_and_authenticate();
   EXPECT_EQ(cache.entry_count(), 0);
   connection.close_connection();
-  drive_passes({&registry}, 10);
+  passes(10);
 
   // "connect <port>" keeps the chosen host and takes the port given.
   connection.set_server("localhost", 1);
