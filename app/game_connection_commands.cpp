@@ -2,7 +2,9 @@
 
 #include "session/connection.h"
 
-bool kesl_game_connection_commands::connected() const { return connection_.has_socket(); }
+// "Connected" is an established connection: while one is still being set up,
+// typed text is read as the disconnected-mode words ("connect", "quit").
+bool kesl_game_connection_commands::connected() const { return connection_.is_connected(); }
 
 bool kesl_game_connection_commands::connect(int port) { return connection_.connect(port); }
 
