@@ -6,6 +6,7 @@
 #include "app/main_loop.h"
 #include "app/wx/kesl_wx.h"
 #include "app/wx/mw_connection.h"
+#include "app/wx/test_control.h"
 #include "app/wx/main_window_commands.h"
 #include "core/http_fork.h"
 #include "core/log.h"
@@ -90,6 +91,7 @@ void kesl_mw::OnTimer(wxTimerEvent&) {
   }
 
   kesl_the_main_loop().main_loop_pass();
+  kesl_test_control_poll(*this);  // off unless a test asked for it
 
   if (deferred_text_.pending()) {
     show_deferred_text(deferred_text_.text());

@@ -6,6 +6,7 @@
 // connect_to_game_server with the connection in mw_connection.cpp.
 
 #include "app/wx/kesl_mw.h"
+#include "config/tessel_config.h"
 #include "core/log.h"
 
 // Will build the menu bar and set the layout and group-display check marks.
@@ -44,8 +45,9 @@ void kesl_mw::popups_record_geometry() {}
 // Will close every popup window (game text then goes to the main display again).
 void kesl_mw::popups_close_all() {}
 
-// Will write the character configuration file.
-void kesl_mw::save_character_config() {}
+// Writes the loaded character's configuration file (char_configs/<name>.cfg);
+// with no character loaded there is nothing to write.
+void kesl_mw::save_character_config() { TesselConfig::instance().save_character_config_file(); }
 
 // Will ask for confirmation while connected; with no connection there is nothing to confirm.
 void kesl_mw::verify_program_exit() {

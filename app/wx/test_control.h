@@ -1,0 +1,34 @@
+#pragma once
+// A control channel for end-to-end tests of the real client executable.
+//
+// OFF unless the environment variable VELLMOOR_TEST_CONTROL names an existing
+// named pipe (FIFO) when the main window first ticks; nothing else switches it
+// on, and it never listens on the network. Only whoever starts the process
+// (and so sets its environment) can use it. With the variable unset each
+// poll is a single flag test.
+//
+// The main window polls it once per tick. Lines written into the pipe, one
+// command each:
+//   type <text>   puts <text> into the input line and submits it, as typing
+//                 it and pressing Enter would (histories, hidden input and
+//                 the client's own commands all apply)
+//   dump <path>   writes the window's state and the main display's text to
+//                 <path> (written beside it, then renamed, so a reader never
+//                 sees half a file):
+//                     session_state <n>
+//                     title <window title>
+//                     hidden_input <0|1>
+//                     text
+//                     <every line of the main display>
+//   quit          the orderly exit, as the window's close request takes it
+// Unknown lines and lines longer than the limit are logged and ignored.
+
+#include <string>
+
+class kesl_mw;
+
+// One tick's worth of commands from the control pipe, if it is switched on.
+void kesl_test_control_poll(kesl_mw& window);
+
+// The dump format above, for the window as it is now.
+std::string kesl_test_control_dump_text(kesl_mw& window);

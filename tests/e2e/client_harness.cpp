@@ -1,0 +1,232 @@
+#include "tests/e2e/client_harness.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string text_part(const std::string& dump) {
+  const std::size_t at = dump.find("\ntext\n");
+  return at == std::string::npos ? std::string() : dump.substr(at + 6);
+}
+
+}  // namespace
+
+bool e2e_shows(const std::string& dump, const std::string& text) {
+  return text_part(dump).find(text) != std::string::npos;
+}
+
+int e2e_count(const std::string& dump, const std::string& text) {
+  const std::string body = text_part(dump);
+  int count = 0;
+  for (std::size_t at = body.find(text); at != std::string::npos; at = body.find(text, at + text.size())) ++count;
+  return count;
+}
+
+std::string e2e_field(const std::string& dump, const std::string& name) {
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line) && line != "text") {
+    if (line.rfind(name + " ", 0) == 0) return line.substr(name.size() + 1);
+  }
+  return {};
+}
+
+e2e_client_harness::e2e_client_harness() {
+  char name[] = "/tmp/vellmoor_e2e_XXXXXX";
+  if (!mkdtemp(name)) return;
+  root_ = name;
+  ::mkdir((root_ + "/appdata").c_str(), 0700);
+  control_path_ = root_ + "/control";
+  if (::mkfifo(control_path_.c_str(), 0600) != 0) return;
+  // Held open read-write: writes never block or fail for want of a reader,
+  // and wait in the pipe until the client starts reading.
+  control_fd_ = ::open(control_path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+}
+
+e2e_client_harness::~e2e_client_harness() {
+  kill_client();
+  if (world_) world_->stop(500);
+  world_.reset();
+  if (control_fd_ >= 0) ::close(control_fd_);
+  if (!root_.empty()) nftw(root_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+bool e2e_client_harness::start_world(int port) {
+  world_ = std::make_unique<kesl_demo_server>();
+  kesl_demo_settings settings;
+  settings.port = port;
+  std::string error;
+  if (!world_->start(settings, &error)) {
+    std::fprintf(stderr, "demo world did not start: %s\n", error.c_str());
+    world_.reset();
+    return false;
+  }
+  world_port_ = world_->port();
+  return true;
+}
+
+void e2e_client_harness::stop_world() {
+  if (!world_) return;
+  world_->stop(2000);
+  world_.reset();
+}
+
+bool e2e_client_harness::start_client(int port) {
+  if (root_.empty() || control_fd_ < 0) return false;
+  const std::string server = "127.0.0.1:" + std::to_string(port);
+  const std::string appdata = "APPDATA=" + root_ + "/appdata";
+  const std::string control = "VELLMOOR_TEST_CONTROL=" + control_path_;
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string value = *entry;
+    if (value.rfind("APPDATA=", 0) == 0 || value.rfind("VELLMOOR_TEST_CONTROL=", 0) == 0) continue;
+    environment.push_back(value);
+  }
+  environment.push_back(appdata);
+  environment.push_back(control);
+  environment.push_back("GDK_SCALE=1");
+  environment.push_back("NO_AT_BRIDGE=1");
+  std::vector<char*> env_pointers;
+  for (std::string& value : environment) env_pointers.push_back(value.data());
+  env_pointers.push_back(nullptr);
+
+  const std::string output = root_ + "/client_output.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  const char* path = VELLMOOR_CLIENT_EXECUTABLE;
+  std::string server_flag = "--server";
+  std::vector<char*> arguments{const_cast<char*>(path), server_flag.data(), const_cast<char*>(server.c_str()),
+                               nullptr};
+  const int result = posix_spawn(&client_, path, &actions, nullptr, arguments.data(), env_pointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (result != 0) client_ = -1;
+  return result == 0;
+}
+
+bool e2e_client_harness::client_running() {
+  if (client_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(client_, &status, WNOHANG) == client_) {
+    client_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool e2e_client_harness::wait_client_exit(int max_ms, int* status) {
+  if (client_ <= 0) return false;
+  const auto deadline = clock_type::now() + std::chrono::milliseconds(max_ms);
+  while (clock_type::now() < deadline) {
+    if (::waitpid(client_, status, WNOHANG) == client_) {
+      client_ = -1;
+      return true;
+    }
+    pump();
+  }
+  return false;
+}
+
+void e2e_client_harness::kill_client() {
+  if (client_ <= 0) return;
+  ::kill(client_, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 100; ++i) {  // up to a second for an orderly end
+    if (::waitpid(client_, &status, WNOHANG) == client_) {
+      client_ = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(client_, SIGKILL);
+  ::waitpid(client_, &status, 0);
+  client_ = -1;
+}
+
+bool e2e_client_harness::send_control(const std::string& line) {
+  if (control_fd_ < 0) return false;
+  const std::string whole = line + "\n";
+  return ::write(control_fd_, whole.data(), whole.size()) == static_cast<ssize_t>(whole.size());
+}
+
+void e2e_client_harness::pump() {
+  if (world_) world_->run_pass();
+  for (auto& step : pumps_) step();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+std::string e2e_client_harness::dump() {
+  // A fresh name each time, so an old dump is never taken for a new one.
+  const std::string path = root_ + "/dump" + std::to_string(++dump_serial_) + ".txt";
+  if (!send_control("dump " + path)) return {};
+  const auto deadline = clock_type::now() + std::chrono::milliseconds(3000);
+  while (clock_type::now() < deadline) {
+    pump();
+    if (::access(path.c_str(), F_OK) == 0) {
+      std::string text = read_file(path);
+      ::remove(path.c_str());
+      return text;
+    }
+    if (!client_running()) break;
+  }
+  return {};
+}
+
+bool e2e_client_harness::wait_dump(const std::function<bool(const std::string&)>& predicate, int max_ms,
+                                   std::string* last) {
+  const auto deadline = clock_type::now() + std::chrono::milliseconds(max_ms);
+  std::string text;
+  bool met = false;
+  while (clock_type::now() < deadline && client_running()) {
+    text = dump();
+    if (!text.empty() && predicate(text)) {
+      met = true;
+      break;
+    }
+    for (int i = 0; i < 4; ++i) pump();
+  }
+  if (last) *last = text;
+  return met;
+}
+
+bool e2e_client_harness::wait_until(const std::function<bool()>& predicate, int max_ms) {
+  const auto deadline = clock_type::now() + std::chrono::milliseconds(max_ms);
+  while (clock_type::now() < deadline) {
+    if (predicate()) return true;
+    pump();
+  }
+  return predicate();
+}
+
+std::string e2e_client_harness::read_config_file(const std::string& name) const {
+  return read_file(config_dir() + "/" + name);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Runs the real client executable against a game world on loopback and
+// watches it from both ends.
+//
+// The client gets a temporary APPDATA and the test control pipe
+// (VELLMOOR_TEST_CONTROL, see app/wx/test_control.h); it must find a display
+// in DISPLAY (the suite runs under xvfb-run). The world is the demo world
+// run in this process, driven by the harness's own waits, so the server's
+// view (its roster, its log) can be checked directly. Every wait is bounded;
+// the destructor kills and reaps the client and removes the folder.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/demo/demo_server.h"
+
+class e2e_client_harness {
+ public:
+  e2e_client_harness();
+  ~e2e_client_harness();
+  e2e_client_harness(const e2e_client_harness&) = delete;
+  e2e_client_harness& operator=(const e2e_client_harness&) = delete;
+
+  // The temporary folder (APPDATA is its "appdata" subfolder) and the
+  // client's configuration directory inside it.
+  const std::string& root() const { return root_; }
+  std::string config_dir() const { return root_ + "/appdata/Vellmoor"; }
+
+  // Starts the demo world on `port` (0: a free one). False when it cannot.
+  bool start_world(int port = 0);
+  // The world says goodbye and closes everything; it is then gone.
+  void stop_world();
+  kesl_demo_server* world() { return world_.get(); }
+  int world_port() const { return world_port_; }
+
+  // Something else in the loop of every wait (a proxy, a scripted peer).
+  void add_pump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
+
+  // Starts the client pointed at 127.0.0.1:`port`.
+  bool start_client(int port);
+  bool client_running();
+  // Waits up to `max_ms` for the client to end by itself; its exit status.
+  bool wait_client_exit(int max_ms, int* status);
+
+  // One control line to the client ("type ...", "dump ...", "quit").
+  bool send_control(const std::string& line);
+  // Types a line into the client's input line and presses Enter.
+  bool type(const std::string& text) { return send_control("type " + text); }
+  // The client's dump (see app/wx/test_control.h); empty when none came.
+  std::string dump();
+  // Dumps until `predicate` holds or `max_ms` passes; the last dump.
+  bool wait_dump(const std::function<bool(const std::string&)>& predicate, int max_ms, std::string* last);
+  // Runs the world (and pumps) until `predicate` holds or `max_ms` passes.
+  bool wait_until(const std::function<bool()>& predicate, int max_ms);
+
+  // One pass of the world and every pump, then a short sleep.
+  void pump();
+
+  // A file of the client's configuration directory ("" when missing).
+  std::string read_config_file(const std::string& name) const;
+
+ private:
+  void kill_client();
+
+  std::string root_;
+  std::string control_path_;
+  int control_fd_ = -1;
+  pid_t client_ = -1;
+  std::unique_ptr<kesl_demo_server> world_;
+  int world_port_ = 0;
+  std::vector<std::function<void()>> pumps_;
+  int dump_serial_ = 0;
+};
+
+// Whether the dump's main display text contains `text`.
+bool e2e_shows(const std::string& dump, const std::string& text);
+// A line of the dump's header ("session_state", "title", "hidden_input").
+std::string e2e_field(const std::string& dump, const std::string& name);
+// How many times `text` appears in the dump's main display text.
+int e2e_count(const std::string& dump, const std::string& text);
