@@ -1,0 +1,87 @@
+// The real client executable against a scripted server that misbehaves on
+// cue: a frame damaged on the way ends the connection cleanly and "connect"
+// recovers; a server that refuses the client's key leaves the client on the
+// disconnected screen with nothing of the game shown.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/e2e/client_harness.h"
+#include "tests/e2e/scripted_world.h"
+
+namespace {
+
+constexpr int start_ms = 15000;
+constexpr int step_ms = 8000;
+constexpr const char* disconnected_hint = "To log in again, type 'connect'";
+constexpr const char* greeting_line = "The scripted world is listening.";
+
+bool received(const e2e_scripted_world& world, const std::string& text) {
+  const auto& all = world.received_text();
+  return std::find(all.begin(), all.end(), text) != all.end();
+}
+
+TEST(ClientAgainstScriptedWorld, TypedLinesArriveWholeAndADamagedFrameEndsTheConnection) {
+  e2e_client_harness run;
+  e2e_scripted_world world;
+  std::string error;
+  ASSERT_TRUE(world.start(false, &error)) << error;
+  run.add_pump([&] { world.run_pass(); });
+  ASSERT_TRUE(run.start_client(world.port()));
+  std::string dump;
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, greeting_line); }, start_ms, &dump))
+      << dump;
+  EXPECT_EQ(world.authenticated_count(), 1);
+  ASSERT_TRUE(run.wait_until([&] { return world.client_versions().size() == 1; }, step_ms));
+  EXPECT_FALSE(world.client_versions()[0].empty());
+
+  // What is typed reaches the server as one text block, line feed included.
+  ASSERT_TRUE(run.type("look at the sky"));
+  ASSERT_TRUE(run.wait_until([&] { return received(world, "look at the sky\n"); }, step_ms));
+
+  // A sound block first, then one whose last byte is flipped under TLS.
+  world.send_text("This line arrives intact.\n");
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "This line arrives intact."); }, step_ms,
+                            &dump))
+      << dump;
+  world.corrupt_next_output();
+  world.send_text("This line is damaged on the way.\n");
+  ASSERT_TRUE(run.wait_until([&] { return world.corruption_sent(); }, step_ms));
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, disconnected_hint); }, step_ms, &dump))
+      << dump;
+  EXPECT_FALSE(e2e_shows(dump, "damaged on the way")) << dump;
+  EXPECT_EQ(e2e_field(dump, "session_state"), "0");
+  EXPECT_TRUE(run.wait_until([&] { return world.connection_count() == 0; }, step_ms));
+  // It was the frame check that caught it, not the TLS layer.
+  const std::string log = run.read_config_file("tessel_log.txt");
+  EXPECT_NE(log.find("receive data corruption"), std::string::npos) << log;
+
+  // The client stays usable: "connect" makes a fresh connection.
+  ASSERT_TRUE(run.type("connect"));
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_count(d, greeting_line) == 2; }, start_ms, &dump))
+      << dump;
+  EXPECT_EQ(world.authenticated_count(), 2);
+  EXPECT_EQ(world.connection_count(), 1);
+}
+
+TEST(ClientAgainstScriptedWorld, AServerThatRefusesTheClientKeyLeavesTheDisconnectedScreen) {
+  e2e_client_harness run;
+  e2e_scripted_world world;
+  std::string error;
+  ASSERT_TRUE(world.start(true, &error)) << error;
+  run.add_pump([&] { world.run_pass(); });
+  ASSERT_TRUE(run.start_client(world.port()));
+  std::string dump;
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, disconnected_hint); }, start_ms, &dump))
+      << dump;
+  EXPECT_GE(world.refused_count(), 1);
+  EXPECT_EQ(world.authenticated_count(), 0);
+  EXPECT_FALSE(e2e_shows(dump, greeting_line)) << dump;
+  EXPECT_EQ(e2e_field(dump, "session_state"), "0");
+  EXPECT_EQ(e2e_field(dump, "title"), "Vellmoor");
+  EXPECT_TRUE(run.client_running());
+}
+
+}  // namespace
