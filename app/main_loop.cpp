@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/pass_stats.h"
 #include "core/clock.h"
 #include "core/event_queue.h"
 #include "core/log.h"
@@ -84,6 +85,7 @@ void kesl_main_loop::once_a_second(int64_t current_second) {
 }
 
 void kesl_main_loop::main_loop_pass() {
+  kesl_pass_stats_pass_started();
   int64_t now = now_us();
   check_stall(now);
   if (sockets_ != nullptr) {
@@ -93,6 +95,7 @@ void kesl_main_loop::main_loop_pass() {
   once_a_second(whole_seconds(now));
   kesl_run_events();
   if (sockets_ != nullptr) sockets_->write_all();
+  kesl_pass_stats_pass_finished();
 }
 
 kesl_main_loop& kesl_the_main_loop() {

@@ -2,6 +2,7 @@
 
 #include <wx/utils.h>
 
+#include "app/pass_stats.h"
 #include "app/wx/kesl_mw.h"
 #include "config/system_config.h"
 #include "config/tessel_config.h"
@@ -12,7 +13,10 @@
 class kesl_mw_session::main_display_view : public kesl_session_text_display {
  public:
   explicit main_display_view(kesl_main_ansi_display& display) : display_(display) {}
-  void xdisplay_ansi_text(const char* data, std::size_t length) override { display_.xdisplay_ansi_text(data, length); }
+  void xdisplay_ansi_text(const char* data, std::size_t length) override {
+    kesl_pass_stats_text_scope timed(data, length);
+    display_.xdisplay_ansi_text(data, length);
+  }
   void xdisplay_tilde_text(const char* data, std::size_t length) override {
     display_.xdisplay_tilde_text(data, length);
   }
