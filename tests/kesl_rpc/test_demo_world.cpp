@@ -396,6 +396,36 @@ TEST_F(DemoWorldTest, FloodSendsExactlyTheLinesAskedForInOrder) {
   ASSERT_TRUE(command(client, "look", "Lantern Square"));
 }
 
+TEST_F(DemoWorldTest, FloodOnConnectSendsTheFloodAsTheFirstTextAndThenPlays) {
+  kesl_demo_settings settings;
+  settings.port = 0;
+  settings.flood_on_connect = 700;
+  server_ = std::make_unique<kesl_demo_server>();
+  std::string error;
+  ASSERT_TRUE(server_->start(settings, &error)) << error;
+  demo_client* client = connect();
+  ASSERT_TRUE(drive_until([&] { return client->text.find("Flood of 700 lines done.") != std::string::npos; }))
+      << client->text.substr(0, 200);
+  std::size_t first = client->text.find("Flood line       1\x1b[0m of 700");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(client->text.substr(0, first).find_first_not_of("\x1b[0123456789m"), std::string::npos)
+      << "nothing but colour codes before the first flood line";
+  EXPECT_EQ(count_of(client->text, "Flood line"), 700);
+  EXPECT_EQ(client->text.find("By what name"), std::string::npos) << "no login dialogue";
+  EXPECT_FALSE(server_->busy());
+  ASSERT_TRUE(command(client, "look", "Lantern Square"));
+
+  kesl_demo_settings parsed;
+  EXPECT_EQ(kesl_demo_parse_arguments({"--flood-on-connect", "200000"}, &parsed, &error), demo_parse_run);
+  EXPECT_EQ(parsed.flood_on_connect, 200000);
+  for (const char* bad : {"0", "-5", "12x", "", "1000001", "99999999999999999999"}) {
+    kesl_demo_settings rejected;
+    error.clear();
+    EXPECT_EQ(kesl_demo_parse_arguments({"--flood-on-connect", bad}, &rejected, &error), demo_parse_error) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
 TEST_F(DemoWorldTest, StoppingTheWorldTellsThePlayersAndClosesEverything) {
   start_world();
   demo_client* client = log_in("Aldo");

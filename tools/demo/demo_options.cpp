@@ -25,11 +25,13 @@ bool read_port(const std::string& text, int* port) {
 }  // namespace
 
 const char* kesl_demo_usage() {
-  return "usage: vellmoor-demo [--port N] [--address A.B.C.D] [--keys DIR] [--allow-flood] [--log FILE]\n"
+  return "usage: vellmoor-demo [--port N] [--address A.B.C.D] [--keys DIR] [--allow-flood] [--flood-on-connect N]\n"
+         "                     [--log FILE]\n"
          "  --port N          port to listen on (default 3103; 0 picks a free one)\n"
          "  --address A.B.C.D address to listen on (default 127.0.0.1)\n"
          "  --keys DIR        trust.pub and server.key from DIR (default: the development set)\n"
          "  --allow-flood     let players use 'flood N'\n"
+         "  --flood-on-connect N  skip the login, send each connection N flood lines at once\n"
          "  --log FILE        debug log file (default: standard error)\n"
          "The first line printed is \"listening on ADDRESS:PORT\". SIGINT or SIGTERM stops the world.\n";
 }
@@ -81,6 +83,16 @@ int kesl_demo_parse_arguments(const std::vector<std::string>& arguments, kesl_de
         return demo_parse_error;
       }
       settings->keys_dir = value;
+    } else if (option == "--flood-on-connect") {
+      if (!take_value()) return demo_parse_error;
+      int lines = 0;
+      bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || !parse_integer(value.c_str(), &lines) || lines < 1 || lines > kesl_demo_player::max_flood_lines) {
+        *error = "--flood-on-connect wants a line count from 1 to " +
+                 std::to_string(kesl_demo_player::max_flood_lines) + ", not '" + value + "'";
+        return demo_parse_error;
+      }
+      settings->flood_on_connect = lines;
     } else if (option == "--log") {
       if (!take_value()) return demo_parse_error;
       if (value.empty()) {

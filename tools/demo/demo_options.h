@@ -12,8 +12,8 @@ enum kesl_demo_parse_result : int {
   demo_parse_error = 2,  // `error` says what is wrong
 };
 
-// Reads --port N, --address A.B.C.D, --keys DIR, --allow-flood, --log FILE
-// and --help (each also as --name=value).
+// Reads --port N, --address A.B.C.D, --keys DIR, --allow-flood,
+// --flood-on-connect N, --log FILE and --help (each also as --name=value).
 int kesl_demo_parse_arguments(const std::vector<std::string>& arguments, kesl_demo_settings* settings,
                               std::string* error);
 

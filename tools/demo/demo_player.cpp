@@ -112,6 +112,14 @@ void kesl_demo_player::begin() {
   send_text(std::string(kesl_demo_welcome_screen()) + kesl_demo_name_prompt());
 }
 
+void kesl_demo_player::begin_with_flood(int lines) {
+  if (stage_ != stage_connected) return;
+  stage_ = stage_playing;
+  name_ = "Guest";
+  flood_total_ = std::clamp(lines, 1, max_flood_lines);
+  flood_remaining_ = flood_total_;
+}
+
 void kesl_demo_player::receive_text(std::string_view text) {
   for (char c : text) {
     if (stage_ == stage_gone) return;

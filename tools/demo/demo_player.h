@@ -58,6 +58,9 @@ class kesl_demo_player {
 
   // The connection is authenticated: welcome screen and the name prompt.
   void begin();
+  // Instead of begin(): no dialogue, the player is in the world as a guest
+  // and the first text sent is a flood of `lines` lines (1 to max_flood_lines).
+  void begin_with_flood(int lines);
   // Text of one "text_block" from the client: one or more lines, each ended by
   // a line feed (a carriage return before it is dropped).
   void receive_text(std::string_view text);

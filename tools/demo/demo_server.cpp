@@ -82,6 +82,7 @@ struct kesl_demo_server::shared_state {
   kesl_rk trust_key;
   kesl_rk server_key;
   bool allow_flood = false;
+  int flood_on_connect = 0;
 };
 
 class kesl_demo_server::connection : public kesl_server_rpc_socket {
@@ -172,7 +173,11 @@ class kesl_demo_server::connection : public kesl_server_rpc_socket {
       }
       kesl_log_at(2, "kesl_demo_server - %s authenticated as '%s'.\n", self->peer_address_text(),
                   peer_name ? peer_name : "(null)");
-      if (self->player_) self->player_->begin();
+      if (!self->player_) return;
+      if (self->state_->flood_on_connect > 0)
+        self->player_->begin_with_flood(self->state_->flood_on_connect);
+      else
+        self->player_->begin();
     };
   }
 
@@ -216,6 +221,7 @@ bool kesl_demo_server::start(const kesl_demo_settings& settings, std::string* er
   }
   if (!kesl_demo_load_keys(settings.keys_dir, &shared_->trust_key, &shared_->server_key, error)) return false;
   shared_->allow_flood = settings.allow_flood;
+  shared_->flood_on_connect = settings.flood_on_connect;
 
   // A throw-away certificate: clients do not verify it, the key handshake
   // inside TLS is what proves who the server is.

@@ -19,6 +19,10 @@ struct kesl_demo_settings {
   int port = 3103;                     // 0: any free port
   std::string keys_dir;                // holds trust.pub and server.key; empty: the development set
   bool allow_flood = false;            // whether "flood N" works
+  // Above 0: every connection, once authenticated, skips the login dialogue,
+  // plays as a guest and is sent a flood of this many lines at once (what the
+  // client's flood benchmark measures).
+  int flood_on_connect = 0;
   std::string log_file;                // debug log; empty: standard error
 };
 

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Flood benchmark of the real client: starts vellmoor-demo on a free loopback
+# port, sending every connection a flood of coloured lines at once, and the
+# vellmoor client under xvfb-run with a temporary APPDATA and
+# VELLMOOR_PASS_STATS set, so the client times its main-loop passes and the
+# storing of the game text. Prints the lines per second from the first to the
+# last byte of text stored and the longest main-loop pass during the flood,
+# against the targets (100,000 lines/s, no pass over 20 ms).
+#
+#   bench/flood/run.sh VELLMOOR VELLMOOR_DEMO [--lines N] [--stats-out FILE]
+#
+# --stats-out keeps the client's timing file (summary and one line per pass).
+# Exit status: 0 when the flood was measured (targets met or not), 1 when it
+# could not be.
+set -uo pipefail
+
+if [ $# -lt 2 ]; then
+  sed -n '2,14p' "$0" >&2
+  exit 1
+fi
+client=$1
+demo=$2
+shift 2
+lines=200000
+stats_out=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --lines) lines=${2:-}; shift 2 || shift ;;
+    --stats-out) stats_out=${2:-}; shift 2 || shift ;;
+    *) echo "unknown argument '$1'" >&2; exit 1 ;;
+  esac
+done
+case "$lines" in
+  '' | *[!0-9]*) echo "--lines wants a number" >&2; exit 1 ;;
+esac
+
+target_lines_per_second=100000
+target_longest_pass_us=20000
+start_timeout_s=30
+flood_timeout_s=300
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vellmoor-flood.XXXXXX")
+demo_pid=""
+client_group=""
+
+stop_all() {
+  # The client first (its xvfb-run then stops the X server), then the world.
+  if [ -n "$client_group" ]; then
+    local client_pid
+    client_pid=$(cat "$work/client.pid" 2>/dev/null || true)
+    [ -n "$client_pid" ] && kill -TERM "$client_pid" 2>/dev/null
+    for _ in $(seq 1 100); do
+      kill -0 "$client_group" 2>/dev/null || break
+      sleep 0.1
+    done
+    # Whatever of the group is left (xvfb-run, its X server) goes now.
+    kill -TERM -- "-$client_group" 2>/dev/null
+    sleep 0.2
+    kill -KILL -- "-$client_group" 2>/dev/null
+    wait "$client_group" 2>/dev/null
+    client_group=""
+  fi
+  if [ -n "$demo_pid" ]; then
+    kill -TERM "$demo_pid" 2>/dev/null
+    for _ in $(seq 1 50); do
+      kill -0 "$demo_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$demo_pid" 2>/dev/null
+    wait "$demo_pid" 2>/dev/null
+    demo_pid=""
+  fi
+}
+cleanup() {
+  stop_all
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+"$demo" --port 0 --flood-on-connect "$lines" --log "$work/demo.log" >"$work/demo.out" &
+demo_pid=$!
+
+port=""
+for _ in $(seq 1 $((start_timeout_s * 10))); do
+  line=$(head -n 1 "$work/demo.out" 2>/dev/null || true)
+  case "$line" in
+    "listening on "*) port=${line##*:}; break ;;
+  esac
+  kill -0 "$demo_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "flood: the demo world did not start" >&2
+  cat "$work/demo.log" >&2 2>/dev/null
+  exit 1
+fi
+
+mkdir -p "$work/appdata"
+stats="$work/pass_stats.txt"
+# Its own process group, so that everything xvfb-run starts can be stopped.
+setsid env APPDATA="$work/appdata" VELLMOOR_PASS_STATS="$stats" GDK_SCALE=1 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  sh -c 'echo $$ >"$1"; shift; exec "$@"' flood-client "$work/client.pid" "$client" --server "127.0.0.1:$port" \
+  >"$work/client.out" 2>&1 &
+client_group=$!
+
+value() { awk -v key="$1" '$1 == key { print $2; exit }' "$stats" 2>/dev/null; }
+
+# The client writes its timing file once the text has been quiet for a second.
+measured=0
+for _ in $(seq 1 $((flood_timeout_s * 10))); do
+  stored=$(value text_lines)
+  if [ -n "$stored" ] && [ "$stored" -ge "$lines" ]; then
+    measured=1
+    break
+  fi
+  kill -0 "$client_group" 2>/dev/null || break
+  sleep 0.1
+done
+stop_all
+if [ -n "$stats_out" ] && [ -f "$stats" ]; then cp "$stats" "$stats_out"; fi
+if [ "$measured" != 1 ]; then
+  echo "flood: the client did not store $lines lines within ${flood_timeout_s}s (stored: $(value text_lines))" >&2
+  tail -n 20 "$work/client.out" >&2 2>/dev/null
+  exit 1
+fi
+
+awk -v n="$lines" -v stored="$(value text_lines)" -v bytes="$(value text_bytes)" \
+  -v first="$(value first_text_us)" -v last="$(value last_text_us)" \
+  -v longest="$(value window_longest_pass_us)" -v gap="$(value window_longest_gap_us)" \
+  -v passes="$(value window_passes)" -v over="$(value window_passes_over_20ms)" -v any="$(value longest_pass_us)" \
+  -v target_rate="$target_lines_per_second" -v target_pass="$target_longest_pass_us" '
+BEGIN {
+  seconds = (last - first) / 1e6
+  rate = 0; megabytes = 0
+  if (seconds > 0) { rate = n / seconds; megabytes = bytes / seconds / 1e6 }
+  rate_verdict = "MISSED"; if (rate >= target_rate) rate_verdict = "met"
+  pass_verdict = "MISSED"; if (longest <= target_pass) pass_verdict = "met"
+  printf "flood: %d coloured lines requested, %d game text lines (%d bytes) stored by the client\n", n, stored, bytes
+  printf "flood: first to last byte stored: %.3f s, %.0f flood lines/s, %.2f MB/s (target >= %d lines/s: %s)\n", seconds, rate, megabytes, target_rate, rate_verdict
+  printf "flood: %d main-loop passes during the flood, longest %.1f ms, %d over 20 ms (target <= %.0f ms: %s)\n", passes, longest / 1000, over, target_pass / 1000, pass_verdict
+  printf "flood: longest time between two pass starts during the flood %.1f ms; longest pass of the whole run %.1f ms\n", gap / 1000, any / 1000
+}'
