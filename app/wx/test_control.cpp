@@ -12,6 +12,7 @@
 
 #include <wx/string.h>
 
+#include "app/main_loop.h"
 #include "app/wx/kesl_mw.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* control_variable = "VELLMOOR_TEST_CONTROL";
 // Longer lines are dropped whole, so a runaway writer cannot grow the buffer.
 constexpr std::size_t max_line_length = 8192;
+constexpr int max_seconds_step = 600;
 
 struct control_pipe {
   bool checked = false;  // the environment has been looked at
@@ -86,6 +88,14 @@ void run_line(kesl_mw& window, std::string_view line) {
     const std::string path(line.substr(5));
     if (!write_file_whole(path, kesl_test_control_dump_text(window)))
       kesl_log_at(1, "test control: cannot write the dump to '%s'.\n", path.c_str());
+  } else if (line.substr(0, 8) == "seconds ") {
+    const int count = std::atoi(std::string(line.substr(8)).c_str());
+    kesl_main_loop_sockets* sockets = kesl_the_main_loop().sockets();
+    if (count < 1 || count > max_seconds_step || !sockets) {
+      kesl_log_at(1, "test control: seconds takes 1 to %d, with the sockets in the main loop.\n", max_seconds_step);
+      return;
+    }
+    for (int i = 0; i < count; ++i) sockets->once_a_second_all();
   } else if (line == "quit") {
     window.system_shutdown_handler();
   } else {

@@ -20,6 +20,9 @@
 //                     hidden_input <0|1>
 //                     text
 //                     <every line of the main display>
+//   seconds <n>   runs the sockets' once-a-second step <n> more times now
+//                 (1 to 600), so keepalives and transaction time-outs that
+//                 count those steps come due without waiting for the clock
 //   quit          the orderly exit, as the window's close request takes it
 // Unknown lines and lines longer than the limit are logged and ignored.
 

@@ -31,6 +31,24 @@ class e2e_scripted_world::connection : public kesl_server_rpc_socket {
   }
 
  protected:
+  // As the base does, except that withheld keepalive requests never reach
+  // the channel interface, which would answer them.
+  void process_received() override {
+    if (!channel().is_established()) return;
+    std::unique_ptr<kesl_rpc_frame_info> info;
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size = 0;
+    while (channel().rx_take_block(&info, &data, &size)) {
+      const bool keepalive_request = info->rpc_service_name() == kesl_rpc_channel_interface::keepalive_service &&
+                                     info->message_type() == kesl_rpc::RPC_MESSAGE_TYPE_TRANSACTION_REQUEST;
+      if (world_.withhold_keepalive_ && keepalive_request)
+        ++world_.withheld_;
+      else
+        channel_interface().rx_store_block(*info, data.get(), size);
+    }
+    while (channel_interface().take_outgoing_block(&info, &data, &size)) channel().tx_send_block(*info, data.get(), size);
+  }
+
   kesl_socket_buffer* next_outgoing_buffer() override {
     kesl_socket_buffer* buffer = kesl_server_rpc_socket::next_outgoing_buffer();
     if (buffer && world_.corrupt_pending_ && is_authenticated() && buffer->length() > 0) {

@@ -35,6 +35,9 @@ class e2e_scripted_world {
   // client's own frame check has to catch it.
   void corrupt_next_output() { corrupt_pending_ = true; }
   bool corruption_sent() const { return corruption_sent_; }
+  // While set, the clients' keepalive requests are dropped unanswered.
+  void set_withhold_keepalive(bool on) { withhold_keepalive_ = on; }
+  int withheld_keepalives() const { return withheld_; }
 
   int connection_count() const;
   int authenticated_count() const { return authenticated_; }
@@ -57,6 +60,8 @@ class e2e_scripted_world {
   int refused_ = 0;
   bool corrupt_pending_ = false;
   bool corruption_sent_ = false;
+  bool withhold_keepalive_ = false;
+  int withheld_ = 0;
   std::vector<std::string> received_;
   std::vector<std::string> client_versions_;
 };

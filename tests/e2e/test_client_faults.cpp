@@ -1,6 +1,7 @@
 // The real client executable against a scripted server that misbehaves on
 // cue: a frame damaged on the way ends the connection cleanly and "connect"
-// recovers; a server that refuses the client's key leaves the client on the
+// recovers; unanswered keepalives warn twice and then end the connection; a
+// server that refuses the client's key leaves the client on the
 // disconnected screen with nothing of the game shown.
 
 #include <gtest/gtest.h>
@@ -64,6 +65,34 @@ TEST(ClientAgainstScriptedWorld, TypedLinesArriveWholeAndADamagedFrameEndsTheCon
       << dump;
   EXPECT_EQ(world.authenticated_count(), 2);
   EXPECT_EQ(world.connection_count(), 1);
+}
+
+TEST(ClientAgainstScriptedWorld, UnansweredKeepalivesWarnTwiceThenEndTheConnection) {
+  e2e_client_harness run;
+  e2e_scripted_world world;
+  std::string error;
+  ASSERT_TRUE(world.start(false, &error)) << error;
+  run.add_pump([&] { world.run_pass(); });
+  ASSERT_TRUE(run.start_client(world.port()));
+  std::string dump;
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, greeting_line); }, start_ms, &dump))
+      << dump;
+
+  // The client's seconds are stepped through the control pipe, a few at a
+  // time so its pings reach the server between the steps.
+  world.set_withhold_keepalive(true);
+  bool ended = false;
+  for (int round = 0; round < 60 && !ended; ++round) {
+    ASSERT_TRUE(run.send_control("seconds 5"));
+    dump = run.dump();
+    ended = e2e_shows(dump, disconnected_hint);
+  }
+  ASSERT_TRUE(ended) << dump;
+  EXPECT_EQ(e2e_count(dump, "Warning - network lag, unable contact server.  Retrying."), 2) << dump;
+  EXPECT_TRUE(e2e_shows(dump, "Network connection timed out.")) << dump;
+  EXPECT_EQ(world.withheld_keepalives(), 3);
+  EXPECT_EQ(e2e_field(dump, "session_state"), "0");
+  EXPECT_TRUE(run.wait_until([&] { return world.connection_count() == 0; }, step_ms));
 }
 
 TEST(ClientAgainstScriptedWorld, AServerThatRefusesTheClientKeyLeavesTheDisconnectedScreen) {
