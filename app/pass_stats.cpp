@@ -101,6 +101,9 @@ kesl_pass_summary kesl_pass_stats::summary() const {
     ++s.window_passes;
     s.window_longest_pass_us = std::max(s.window_longest_pass_us, pass.duration_us);
     if (pass.duration_us > long_pass_us) ++s.window_passes_over_20ms;
+    s.window_busy_us +=
+        std::min(pass.start_us + pass.duration_us, last_text_us_) - std::max(pass.start_us, first_text_us_);
+    s.window_most_lines_in_a_pass = std::max(s.window_most_lines_in_a_pass, static_cast<long long>(pass.text_lines));
     if (previous != nullptr) s.window_longest_gap_us = std::max(s.window_longest_gap_us, pass.start_us - previous->start_us);
     previous = &pass;
   }
@@ -127,6 +130,8 @@ std::string kesl_pass_stats::report() const {
   add("window_longest_pass_us", s.window_longest_pass_us);
   add("window_longest_gap_us", s.window_longest_gap_us);
   add("window_passes_over_20ms", s.window_passes_over_20ms);
+  add("window_busy_us", s.window_busy_us);
+  add("window_most_lines_in_a_pass", s.window_most_lines_in_a_pass);
   out.reserve(out.size() + passes_.size() * 32);
   for (const kesl_pass_record& pass : passes_) {
     std::snprintf(line, sizeof line, "pass %lld %lld %lld\n", static_cast<long long>(pass.start_us),

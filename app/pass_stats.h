@@ -36,6 +36,11 @@ struct kesl_pass_summary {
   int64_t window_longest_pass_us = 0;
   int64_t window_longest_gap_us = 0;
   int64_t window_passes_over_20ms = 0;
+  // Where the time of the window went: the part of it spent in passes, and
+  // the most lines stored in one pass (reading is capped per pass, so this
+  // caps the rate).
+  int64_t window_busy_us = 0;
+  long long window_most_lines_in_a_pass = 0;
 };
 
 class kesl_pass_stats {

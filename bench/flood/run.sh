@@ -122,7 +122,7 @@ done
 stop_all
 if [ -n "$stats_out" ] && [ -f "$stats" ]; then cp "$stats" "$stats_out"; fi
 if [ "$measured" != 1 ]; then
-  echo "flood: the client did not store $lines lines within ${flood_timeout_s}s (stored: $(value text_lines))" >&2
+  echo "flood: the client stopped or did not store $lines lines within ${flood_timeout_s}s (stored: $(value text_lines))" >&2
   tail -n 20 "$work/client.out" >&2 2>/dev/null
   exit 1
 fi
@@ -131,6 +131,7 @@ awk -v n="$lines" -v stored="$(value text_lines)" -v bytes="$(value text_bytes)"
   -v first="$(value first_text_us)" -v last="$(value last_text_us)" \
   -v longest="$(value window_longest_pass_us)" -v gap="$(value window_longest_gap_us)" \
   -v passes="$(value window_passes)" -v over="$(value window_passes_over_20ms)" -v any="$(value longest_pass_us)" \
+  -v busy="$(value window_busy_us)" -v most="$(value window_most_lines_in_a_pass)" \
   -v target_rate="$target_lines_per_second" -v target_pass="$target_longest_pass_us" '
 BEGIN {
   seconds = (last - first) / 1e6
@@ -142,4 +143,6 @@ BEGIN {
   printf "flood: first to last byte stored: %.3f s, %.0f flood lines/s, %.2f MB/s (target >= %d lines/s: %s)\n", seconds, rate, megabytes, target_rate, rate_verdict
   printf "flood: %d main-loop passes during the flood, longest %.1f ms, %d over 20 ms (target <= %.0f ms: %s)\n", passes, longest / 1000, over, target_pass / 1000, pass_verdict
   printf "flood: longest time between two pass starts during the flood %.1f ms; longest pass of the whole run %.1f ms\n", gap / 1000, any / 1000
+  if (seconds > 0 && stored > 0)
+    printf "flood: where the time went: passes busy %.0f%% of the flood, %.2f us of pass time per line, at most %d lines in one pass\n", 100 * busy / (last - first), busy / stored, most
 }'

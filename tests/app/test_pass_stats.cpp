@@ -62,6 +62,8 @@ TEST(PassStats, SummaryCoversTheTextWindowOnly) {
   EXPECT_EQ(s.window_longest_pass_us, 25000);
   EXPECT_EQ(s.window_longest_gap_us, 65000);
   EXPECT_EQ(s.window_passes_over_20ms, 1);
+  EXPECT_EQ(s.window_busy_us, 2000 + 25000 + 16000) << "only the part inside the text window";
+  EXPECT_EQ(s.window_most_lines_in_a_pass, 2);
 
   ASSERT_EQ(stats.passes().size(), 5u);
   EXPECT_EQ(stats.passes()[1].text_lines, 2);
