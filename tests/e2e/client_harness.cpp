@@ -1,6 +1,7 @@
 #include "tests/e2e/client_harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
@@ -72,6 +73,11 @@ e2e_client_harness::e2e_client_harness() {
 
 e2e_client_harness::~e2e_client_harness() {
   kill_client();
+  // A failed test shows what the client said, sanitizer reports included.
+  if (!root_.empty() && ::testing::Test::HasFailure()) {
+    std::fprintf(stderr, "--- client output\n%s--- client debug log\n%s---\n",
+                 read_file(root_ + "/client_output.txt").c_str(), read_config_file("tessel_log.txt").c_str());
+  }
   if (world_) world_->stop(500);
   world_.reset();
   if (control_fd_ >= 0) ::close(control_fd_);
