@@ -36,11 +36,13 @@ function(vellmoor_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_WIDGET)
-    set(labels widget)
+    # Widget tests share one X server, and with it the clipboard and the
+    # primary selection: two of them at once could take each other's.
+    gtest_discover_tests(${name} PROPERTIES LABELS widget TIMEOUT 120 RESOURCE_LOCK x_selections
+                         DISCOVERY_TIMEOUT 60)
   else()
-    set(labels unit)
+    gtest_discover_tests(${name} PROPERTIES LABELS unit TIMEOUT 120 DISCOVERY_TIMEOUT 60)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 120 DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # vellmoor_fuzz(NAME SOURCE LIBS ...): a libFuzzer target, run briefly by the test script.
@@ -56,4 +58,6 @@ function(vellmoor_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # Benchmarks reuse the tests' loopback servers and fixtures.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endfunction()

@@ -47,7 +47,7 @@ TEST(ansi_suspend, new_text_after_resume_takes_the_current_colours) {
 }
 
 TEST(ansi_suspend, each_transition_twice_logs_once_and_changes_nothing) {
-  text_log_capture log;
+  log_capture log;
   ansi_recorder r;
   r.suspend_updates();
   r.suspend_updates();

@@ -123,7 +123,7 @@ TEST(ansi_parser, plain_text_reaches_the_view_in_blocks_of_at_most_1024_bytes) {
 }
 
 TEST(ansi_parser, logs_what_it_skips) {
-  text_log_capture log;
+  log_capture log;
   ansi_recorder r;
   r.feed_ansi(esc + "[30m" + esc + "[40m" + esc + "x" + esc + "[3;");
   const std::string text = log.text();

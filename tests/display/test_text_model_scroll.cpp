@@ -200,7 +200,7 @@ TEST(text_selection, missing_row_copies_nothing) {
   kesl_text_model model;
   setup_test_model(model, 10);
   model.append_text("abc");
-  text_log_capture log;
+  log_capture log;
   model.begin_selection({0, 0});
   model.set_selection_point({5, 0});
   model.normalise_selection();

@@ -179,7 +179,7 @@ TEST(color_flash, keeps_count_of_the_ticks_it_still_needs) {
 }
 
 TEST(color_flash, bad_durations_are_reported) {
-  text_log_capture log;
+  log_capture log;
   kesl_text_model model;
   model.set_text_colors({255, 255, 255}, {1, 2, 3});
   EXPECT_FALSE(model.parse_colorflash("ff0000 000000 soon"));

@@ -165,7 +165,7 @@ TEST_F(textctrl_widget, holding_the_pointer_above_scrolls_the_selection_back) {
 }
 
 TEST_F(textctrl_widget, middle_click_and_lost_capture_are_reported) {
-  text_log_capture log;
+  log_capture log;
   mouse(wxEVT_MIDDLE_DOWN, 10, 10);
   append_lines(0, 3);
   mouse(wxEVT_LEFT_DOWN, 10, row_y(1), true);

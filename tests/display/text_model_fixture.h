@@ -3,15 +3,13 @@
 // and no scroll bar, so a client `columns` characters wide wraps after
 // exactly that many characters.
 
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
+#include "support/log_capture.h"
 #include "display/text_model.h"
 
 constexpr int test_char_width = 10;
@@ -34,30 +32,3 @@ inline std::vector<std::string> rows_of(const kesl_text_model& model) {
   return rows;
 }
 
-// The debug log goes to a temporary file while the object lives.
-class text_log_capture {
- public:
-  text_log_capture() : old_level_(kesl_debug_level()) {
-    char name[] = "/tmp/vellmoor_textctrl_log_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    path_ = name;
-    kesl_log_open(path_.c_str());
-    kesl_set_debug_level(2);
-  }
-  ~text_log_capture() {
-    kesl_log_close();
-    kesl_set_debug_level(old_level_);
-    std::remove(path_.c_str());
-  }
-  std::string text() const {
-    std::ifstream in(path_);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
- private:
-  std::string path_;
-  int old_level_;
-};

@@ -14,7 +14,7 @@
 #include "core/string_buffer.h"
 #include "kesl_rpc/rk_keys.h"
 #include "tests/e2e/client_harness.h"
-#include "tests/support/log_capture.h"
+#include "support/log_capture.h"
 #include "tools/demo/demo_player.h"
 
 namespace {

@@ -13,55 +13,7 @@
 #include "core/log.h"
 #include "core/log_writer.h"
 #include "session/connection_owner.h"
-
-// Everything written to the debug log while the object lives, at the given
-// debug level.
-class connection_log_capture {
- public:
-  explicit connection_log_capture(int level = 2) : old_level_(kesl_debug_level()) {
-    clear();
-    kesl_set_debug_level(level);
-    kesl_signal_safe_logfile::instance().set_write_function(&capture);
-  }
-  ~connection_log_capture() {
-    kesl_signal_safe_logfile::instance().set_write_function(nullptr);
-    kesl_set_debug_level(old_level_);
-  }
-  connection_log_capture(const connection_log_capture&) = delete;
-  connection_log_capture& operator=(const connection_log_capture&) = delete;
-
-  std::string text() const {
-    std::lock_guard<std::mutex> lock(mutex());
-    return captured();
-  }
-  bool contains(const std::string& part) const { return text().find(part) != std::string::npos; }
-  int count(const std::string& part) const {
-    std::string all = text();
-    int n = 0;
-    for (auto at = all.find(part); at != std::string::npos; at = all.find(part, at + part.size())) ++n;
-    return n;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex());
-    captured().clear();
-  }
-
- private:
-  static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
-  }
-  static std::string& captured() {
-    static std::string text;
-    return text;
-  }
-  static long capture(int, const void* data, std::size_t count) {
-    std::lock_guard<std::mutex> lock(mutex());
-    captured().append(static_cast<const char*>(data), count);
-    return static_cast<long>(count);
-  }
-  int old_level_;
-};
+#include "support/log_capture.h"
 
 // Records the window effects in order. `screen` is what the main display
 // shows, bright yellow text marked as <y>...</y>; `events` lists every call.

@@ -164,7 +164,7 @@ TEST(ConnectionHostCache, FailedOrRunningRefreshKeepsTheOlderAddressWithAWarning
   uint32_t address = 0;
   ASSERT_TRUE(cache.lookup("game.example", &address));
 
-  connection_log_capture log(1);
+  log_capture log(1);
   resolver.answer = 0;
   resolver.hold();
   ASSERT_TRUE(cache.start_background_refresh("game.example"));

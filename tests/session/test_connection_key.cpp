@@ -35,7 +35,7 @@ TEST(ConnectionKey, AFailedLoadIsRetriedAndASuccessfulOneKept) {
   std::fputs("0:not-a-key:x:AAAA:", file);
   std::fclose(file);
   {
-    connection_log_capture log(1);
+    log_capture log(1);
     EXPECT_EQ(kesl_game_connection_client_key(), nullptr);
     EXPECT_TRUE(log.contains("unable to load the client key"));
   }

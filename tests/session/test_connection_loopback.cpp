@@ -72,7 +72,7 @@ class ConnectionLoopback : public ::testing::Test {
 };
 
 TEST_F(ConnectionLoopback, ConnectsAuthenticatesAndReportsItsVersion) {
-  connection_log_capture log(2);
+  log_capture log(2);
   connect_and_authenticate();
   EXPECT_TRUE(connection.is_connected());
   const auto& report = server.last()->versions.front();
@@ -247,7 +247,7 @@ TEST_F(ConnectionLoopback, DisconnectWhileAKeepaliveIsPendingGivesNoFalseLagWarn
 }
 
 TEST_F(ConnectionLoopback, CorruptedFrameEndsTheConnection) {
-  connection_log_capture log(1);
+  log_capture log(1);
   connect_and_authenticate();
   owner.forget();
   server.last()->corrupt_next = true;
@@ -285,7 +285,7 @@ TEST_F(ConnectionLoopback, ConnectWhileConnectingLeavesTheFirstAttemptAndDisconn
   rpc_socket* first = connection.socket();
 
   owner.forget();
-  connection_log_capture log(1);
+  log_capture log(1);
   EXPECT_FALSE(connection.connect(0));
   EXPECT_TRUE(log.contains("Error in start_rpc_connect(), connection already in progress?\n"));
   EXPECT_EQ(owner.screen, "\n\nConnecting to server...\n" +

@@ -68,7 +68,7 @@ TEST_F(ConnectionScreens, WithoutAConnectionTheOperationsSaySo) {
   EXPECT_EQ(owner.screen, "\nSorry, you're not connected to any server.\n");
   owner.forget();
 
-  connection_log_capture log(1);
+  log_capture log(1);
   EXPECT_FALSE(connection.send_command("look"));
   EXPECT_TRUE(log.contains("Error in send_command(), no connection available?\n"));
   EXPECT_TRUE(owner.screen.empty()) << "a lost command is only logged";
@@ -92,7 +92,7 @@ TEST_F(ConnectionScreens, WithoutAConnectionTheOperationsSaySo) {
 }
 
 TEST_F(ConnectionScreens, StatusCodesLogResetTheParserAndWriteTheirTexts) {
-  connection_log_capture log(2);
+  log_capture log(2);
   connection.socket_update_start_connection_status(2);
   EXPECT_TRUE(log.contains("kesl_mw::socket_update_start_connection_status() got status 2.\n"));
   EXPECT_TRUE(log.contains("connect status success\n"));

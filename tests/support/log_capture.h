@@ -1,48 +1,61 @@
 #pragma once
-// Sends the debug log to a fresh temporary file for the life of the object
-// and reads back what was written, so tests can check the client's log lines.
+// Collects everything the debug log writes while the object lives, at a
+// chosen debug level, so tests can check the exact diagnostics. It hooks the
+// log writer itself (no file involved) and is safe when several threads log.
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstddef>
+#include <mutex>
 #include <string>
 
 #include "core/log.h"
+#include "core/log_writer.h"
 
 class log_capture {
  public:
   explicit log_capture(int debug_level = 2) : old_level_(kesl_debug_level()) {
-    char name[] = "/tmp/vellmoor_test_log_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    path_ = name;
-    kesl_log_open(path_.c_str());
     kesl_set_debug_level(debug_level);
+    kesl_signal_safe_logfile::instance().set_write_function(&collect);
+    // Without a log file the writer first announces standard output; let
+    // that happen before collecting.
+    kesl_signal_safe_logfile::instance().write("");
+    clear();
   }
   ~log_capture() {
-    kesl_log_close();
+    kesl_signal_safe_logfile::instance().set_write_function(nullptr);
     kesl_set_debug_level(old_level_);
-    std::remove(path_.c_str());
   }
+  log_capture(const log_capture&) = delete;
+  log_capture& operator=(const log_capture&) = delete;
 
   std::string text() const {
-    std::ifstream in(path_);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
+    std::lock_guard<std::mutex> guard(lock());
+    return collected();
   }
   bool contains(const std::string& part) const { return text().find(part) != std::string::npos; }
   int count(const std::string& part) const {
-    std::string all = text();
+    const std::string all = text();
     int n = 0;
-    for (auto at = all.find(part); at != std::string::npos; at = all.find(part, at + part.size())) n++;
+    for (auto at = all.find(part); at != std::string::npos; at = all.find(part, at + part.size())) ++n;
     return n;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> guard(lock());
+    collected().clear();
   }
 
  private:
-  std::string path_;
+  static std::mutex& lock() {
+    static std::mutex m;
+    return m;
+  }
+  static std::string& collected() {
+    static std::string text;
+    return text;
+  }
+  static long collect(int, const void* data, std::size_t count) {
+    std::lock_guard<std::mutex> guard(lock());
+    collected().append(static_cast<const char*>(data), count);
+    return static_cast<long>(count);
+  }
   int old_level_;
 };

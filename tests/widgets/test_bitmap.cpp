@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "pixel_picture.h"
 #include "widgets/bitmap.h"
 
@@ -307,18 +307,18 @@ TEST(bitmap_polygons, too_few_or_too_many_points_are_logged_and_not_drawn) {
   {
     log_capture log(1);
     EXPECT_FALSE(bitmap.DrawPolygon(2, line, 0, 0, red, white));
-    EXPECT_EQ(log.written(),
+    EXPECT_EQ(log.text(),
               "Error in kesl_bitmap::DrawPolygon(), only got 2 points, need a minimum of 3.\n");
   }
   {
     log_capture log(1);
     EXPECT_FALSE(bitmap.DrawPolygon(1000, many.data(), 0, 0, red, white));
-    EXPECT_EQ(log.written(), "Error in kesl_bitmap::DrawPolygon(), got 1000 points, max is 1000.\n");
+    EXPECT_EQ(log.text(), "Error in kesl_bitmap::DrawPolygon(), got 1000 points, max is 1000.\n");
   }
   {
     log_capture log(0);  // below the messages' level: silent, still not drawn
     EXPECT_FALSE(bitmap.DrawPolygon(2, line, 0, 0, red, white));
-    EXPECT_EQ(log.written(), "");
+    EXPECT_EQ(log.text(), "");
   }
   EXPECT_EQ(picture(bitmap, legend), (rows{"....", "....", "....", "...."}));
   EXPECT_TRUE(bitmap.DrawPolygon(999, many.data(), 0, 0, red, white));
@@ -439,12 +439,12 @@ TEST(bitmap_failures, primitives_on_a_bitmap_without_pixels_log_and_draw_nothing
     {
       log_capture log(2);
       c.draw();
-      EXPECT_EQ(log.written(), c.expected);
+      EXPECT_EQ(log.text(), c.expected);
     }
     {
       log_capture quiet(1);  // these are traces: silent at the default level
       c.draw();
-      EXPECT_EQ(quiet.written(), "");
+      EXPECT_EQ(quiet.text(), "");
     }
   }
   EXPECT_EQ(picture(source, legend), (rows{"GG", "GG"}));

@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "pixel_picture.h"
 #include "widgets/bitmap.h"
 #include "widgets/color.h"
@@ -116,7 +116,7 @@ TEST(text_drawing, the_returned_pen_position_counts_clipped_glyphs_too) {
   kesl_bitmap empty;
   log_capture log(2);
   EXPECT_EQ(empty.DrawTextOpaque(font, "II", -1, 0, white, blank), 1);
-  EXPECT_EQ(log.written(), "");
+  EXPECT_EQ(log.text(), "");
 }
 
 TEST(text_drawing, text_with_explicit_length_stops_there_and_may_contain_nul) {
@@ -207,7 +207,7 @@ TEST(hex_colors, six_hex_digits_give_the_colour_and_anything_else_gives_black) {
   for (const hex_case& c : cases) {
     log_capture log(2);
     EXPECT_EQ(GetColorFromHexString(c.text), c.expected) << (c.text ? c.text : "(null)");
-    EXPECT_EQ(log.written(), c.warning) << (c.text ? c.text : "(null)");
+    EXPECT_EQ(log.text(), c.warning) << (c.text ? c.text : "(null)");
   }
 }
 

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "core/random.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "pixel_picture.h"
 #include "widgets/pattern_generator.h"
 #include "widgets/themes.h"
@@ -50,7 +50,7 @@ TEST(background_themes, selection_starts_grey_keeps_the_style_and_falls_back_to_
   {
     log_capture log(2);
     set_background_theme_color(70);
-    EXPECT_EQ(log.written(), "");
+    EXPECT_EQ(log.text(), "");
   }
   EXPECT_STREQ(kesl_current_background_theme().name, "cyan");
   EXPECT_EQ(kesl_current_background_theme().style, KESL_BG_MAZE2);
@@ -59,7 +59,7 @@ TEST(background_themes, selection_starts_grey_keeps_the_style_and_falls_back_to_
   {
     log_capture log(2);
     set_background_theme_color(3);
-    EXPECT_EQ(log.written(), "Error in set_background_theme_color() - null theme for index 3.\n");
+    EXPECT_EQ(log.text(), "Error in set_background_theme_color() - null theme for index 3.\n");
   }
   EXPECT_STREQ(kesl_current_background_theme().name, "blue");
   EXPECT_EQ(kesl_current_background_theme().style, KESL_BG_BUBBLES);
@@ -100,7 +100,7 @@ TEST(button_themes, grey_holds_the_documented_colours_and_unknown_codes_fall_bac
   {
     log_capture log(2);
     set_button_theme_color(33);
-    EXPECT_EQ(log.written(), "Error in set_button_theme_color() - null theme for index 33.\n");
+    EXPECT_EQ(log.text(), "Error in set_button_theme_color() - null theme for index 33.\n");
   }
   EXPECT_STREQ(kesl_current_button_theme().name, "grey");
   EXPECT_EQ(listener_calls, 2);
