@@ -320,13 +320,14 @@ bool kesl_bitmap::DrawPolygon(int count, const kesl_point* points, int dx, int d
   return true;
 }
 
-void kesl_bitmap::DrawBitmapIgnoreAlpha(const kesl_bitmap& source, int x, int y) {
+template <class Copy>
+void kesl_bitmap::blit(const kesl_bitmap& source, int x, int y, const char* caller, Copy copy) {
   if (!IsOk()) {
-    kesl_log_at(2, "Error in kesl_bitmap::DrawBitmapIgnoreAlpha(), pixel data dest failed?\n");
+    kesl_log_at(2, "Error in kesl_bitmap::%s(), pixel data dest failed?\n", caller);
     return;
   }
   if (!source.IsOk()) {
-    kesl_log_at(2, "Error in kesl_bitmap::DrawBitmapIgnoreAlpha(), pixel data src failed?\n");
+    kesl_log_at(2, "Error in kesl_bitmap::%s(), pixel data src failed?\n", caller);
     return;
   }
   int x1 = x, y1 = y;
@@ -336,36 +337,24 @@ void kesl_bitmap::DrawBitmapIgnoreAlpha(const kesl_bitmap& source, int x, int y)
   for (int row = y1; row <= y2; ++row) {
     const kesl_pixel* from = &source.pixels_[static_cast<size_t>(row - y) * source.width_ + (x1 - x)];
     kesl_pixel* to = at(x1, row);
-    for (int col = x1; col <= x2; ++col, ++from, ++to) {
-      to->r = from->r;
-      to->g = from->g;
-      to->b = from->b;
-    }
+    for (int col = x1; col <= x2; ++col, ++from, ++to) copy(*from, *to);
   }
 }
 
+void kesl_bitmap::DrawBitmapIgnoreAlpha(const kesl_bitmap& source, int x, int y) {
+  blit(source, x, y, "DrawBitmapIgnoreAlpha", [](const kesl_pixel& from, kesl_pixel& to) {
+    to.r = from.r;
+    to.g = from.g;
+    to.b = from.b;
+  });
+}
+
 void kesl_bitmap::DrawBitmapUseAlpha(const kesl_bitmap& source, int x, int y) {
-  if (!IsOk()) {
-    kesl_log_at(2, "Error in kesl_bitmap::DrawBitmapUseAlpha(), pixel data dest failed?\n");
-    return;
-  }
-  if (!source.IsOk()) {
-    kesl_log_at(2, "Error in kesl_bitmap::DrawBitmapUseAlpha(), pixel data src failed?\n");
-    return;
-  }
-  int x1 = x, y1 = y;
-  int x2 = static_cast<int>(std::min<int64_t>(int64_t{x} + source.width_ - 1, INT32_MAX));
-  int y2 = static_cast<int>(std::min<int64_t>(int64_t{y} + source.height_ - 1, INT32_MAX));
-  if (!clip_rect(x1, y1, x2, y2)) return;
-  for (int row = y1; row <= y2; ++row) {
-    const kesl_pixel* from = &source.pixels_[static_cast<size_t>(row - y) * source.width_ + (x1 - x)];
-    kesl_pixel* to = at(x1, row);
-    for (int col = x1; col <= x2; ++col, ++from, ++to) {
-      to->r = static_cast<uint8_t>(from->r * from->a / 256);
-      to->g = static_cast<uint8_t>(from->g * from->a / 256);
-      to->b = static_cast<uint8_t>(from->b * from->a / 256);
-    }
-  }
+  blit(source, x, y, "DrawBitmapUseAlpha", [](const kesl_pixel& from, kesl_pixel& to) {
+    to.r = static_cast<uint8_t>(from.r * from.a / 256);
+    to.g = static_cast<uint8_t>(from.g * from.a / 256);
+    to.b = static_cast<uint8_t>(from.b * from.a / 256);
+  });
 }
 
 void kesl_bitmap::draw_glyph(const kesl_bitmap& glyph, int x, int y, const kesl_color& foreground,

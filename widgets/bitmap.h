@@ -143,6 +143,10 @@ class kesl_bitmap {
                 const kesl_color& color, const kesl_color* background);
   void draw_glyph(const kesl_bitmap& glyph, int x, int y, const kesl_color& foreground,
                   const kesl_color* background, const char* caller);
+  // Copies the clipped source pixel by pixel through `copy(from, to)`;
+  // `caller` names the public operation in the failure messages.
+  template <class Copy>
+  void blit(const kesl_bitmap& source, int x, int y, const char* caller, Copy copy);
 
   int width_ = 0;
   int height_ = 0;
