@@ -8,6 +8,29 @@
 
 namespace kesl_hash_probe {
 
+// Where a probe run for one hash ended: at the entry it was looking for, at
+// the first empty slot (the entry is absent and would go there), or nowhere,
+// because the walk came round to where it started (the table is full).
+struct probe_end {
+  enum { found, empty, wrapped } what;
+  uint32_t at;
+};
+
+// Walks the probe run of `hash` from its home slot; `matches(slot)` tells the
+// entry looked for (slots with another hash are skipped without asking).
+template <class Slot, class Matches>
+probe_end probe(const Slot* table, uint32_t mask, uint32_t hash, Matches matches) {
+  uint32_t start = hash & mask;
+  uint32_t at = start;
+  do {
+    const Slot& s = table[at];
+    if (s.empty()) return {probe_end::empty, at};
+    if (s.hash == hash && matches(s)) return {probe_end::found, at};
+    at = (at + 1) & mask;
+  } while (at != start);
+  return {probe_end::wrapped, start};
+}
+
 // Puts an entry into its first free slot from its home position. False when
 // the probe came round to where it started (the table is full).
 template <class Slot>

@@ -47,39 +47,34 @@ int kesl_void_pointer_container::add(void* pointer) {
   // A table that cannot grow keeps working until it is really full.
   if (count_ > static_cast<int>((mask_ + 1) / 2)) grow();
   uint32_t hash = hash_(pointer);
-  uint32_t start = hash & mask_;
-  uint32_t at = start;
-  do {
-    slot& s = table_[at];
-    if (s.empty()) {
-      s.pointer = pointer;
-      s.hash = hash;
-      ++count_;
-      return 1;
-    }
-    if (s.hash == hash && s.pointer == pointer) {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "Error in kesl_void_pointer_container::add(), attempt to add duplicate thing %p.", pointer);
-      library_code_notify(text, KESL_SANITY, KESL_MOD_CORE);
-      return 0;
-    }
-    at = (at + 1) & mask_;
-  } while (at != start);
-  library_code_notify("Error in kesl_void_pointer_container::add(), table full?", KESL_SANITY, KESL_MOD_CORE);
-  return 0;
+  kesl_hash_probe::probe_end end = probe(pointer, hash);
+  if (end.what == kesl_hash_probe::probe_end::found) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Error in kesl_void_pointer_container::add(), attempt to add duplicate thing %p.", pointer);
+    library_code_notify(text, KESL_SANITY, KESL_MOD_CORE);
+    return 0;
+  }
+  if (end.what == kesl_hash_probe::probe_end::wrapped) {
+    library_code_notify("Error in kesl_void_pointer_container::add(), table full?", KESL_SANITY,
+                        KESL_MOD_CORE);
+    return 0;
+  }
+  table_[end.at].pointer = pointer;
+  table_[end.at].hash = hash;
+  ++count_;
+  return 1;
+}
+
+kesl_hash_probe::probe_end kesl_void_pointer_container::probe(const void* pointer, uint32_t hash) const {
+  return kesl_hash_probe::probe(table_, mask_, hash,
+                                [pointer](const slot& s) { return s.pointer == pointer; });
 }
 
 int kesl_void_pointer_container::find_slot(const void* pointer, uint32_t hash) const {
-  uint32_t start = hash & mask_;
-  uint32_t at = start;
-  do {
-    const slot& s = table_[at];
-    if (s.empty()) return -1;
-    if (s.hash == hash && s.pointer == pointer) return static_cast<int>(at);
-    at = (at + 1) & mask_;
-  } while (at != start);
-  return -2;  // came all the way round
+  kesl_hash_probe::probe_end end = probe(pointer, hash);
+  if (end.what == kesl_hash_probe::probe_end::found) return static_cast<int>(end.at);
+  return end.what == kesl_hash_probe::probe_end::empty ? -1 : -2;  // -2: came all the way round
 }
 
 bool kesl_void_pointer_container::contains(const void* pointer) const {
@@ -99,8 +94,8 @@ int kesl_void_pointer_container::remove(void* pointer) {
   table_[at].clear();
   --count_;
   if (!kesl_hash_probe::compact_after_remove(table_, mask_, static_cast<uint32_t>(at))) {
-    library_code_notify("Error in kesl_void_pointer_container::compact_after_remove(), table full?", KESL_SANITY,
-                        KESL_MOD_CORE);
+    library_code_notify("Error in kesl_void_pointer_container::compact_after_remove(), table full?",
+                        KESL_SANITY, KESL_MOD_CORE);
   }
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/growable_array.h"
+#include "core/hash_probe.h"
 
 class kesl_void_pointer_container {
  public:
@@ -40,7 +41,8 @@ class kesl_void_pointer_container {
   };
 
   bool grow();
-  int find_slot(const void* pointer, uint32_t hash) const;  // -1 when absent
+  kesl_hash_probe::probe_end probe(const void* pointer, uint32_t hash) const;
+  int find_slot(const void* pointer, uint32_t hash) const;  // -1 absent, -2 came round
 
   hash_function hash_;
   slot* table_ = nullptr;

@@ -32,7 +32,8 @@ bool kesl_void_pointer_map::grow() {
   for (uint32_t i = 0; i <= mask_; ++i) {
     if (table_[i].empty()) continue;
     if (!kesl_hash_probe::move_insert(bigger, new_mask, table_[i])) {
-      library_code_notify("Error in kesl_void_pointer_map::move_insert(), table full?", KESL_SANITY, KESL_MOD_CORE);
+      library_code_notify("Error in kesl_void_pointer_map::move_insert(), table full?", KESL_SANITY,
+                          KESL_MOD_CORE);
       delete[] table_[i].key;
     }
   }
@@ -51,44 +52,39 @@ int kesl_void_pointer_map::add(void* pointer, const char* key) {
   // A table that cannot grow keeps working until it is really full.
   if (count_ > static_cast<int>((mask_ + 1) / 2)) grow();
   uint32_t hash = hash_(key);
-  uint32_t start = hash & mask_;
-  uint32_t at = start;
-  do {
-    slot& s = table_[at];
-    if (s.empty()) {
-      std::size_t length = std::strlen(key);
-      char* copy = new (std::nothrow) char[length + 1];
-      if (!copy) return 0;
-      std::memcpy(copy, key, length + 1);
-      s.pointer = pointer;
-      s.key = copy;
-      s.hash = hash;
-      ++count_;
-      return 1;
-    }
-    if (s.hash == hash && std::strcmp(s.key, key) == 0) {
-      char text[6000];
-      std::snprintf(text, sizeof text,
-                    "Error in kesl_void_pointer_map::add(), attempt to add duplicate thing at key '%s'.", key);
-      library_code_notify(text, KESL_SANITY, KESL_MOD_CORE);
-      return 0;
-    }
-    at = (at + 1) & mask_;
-  } while (at != start);
-  library_code_notify("Error in kesl_void_pointer_map::add(), table full?", KESL_SANITY, KESL_MOD_CORE);
-  return 0;
+  kesl_hash_probe::probe_end end = probe(key, hash);
+  if (end.what == kesl_hash_probe::probe_end::found) {
+    char text[6000];
+    std::snprintf(text, sizeof text,
+                  "Error in kesl_void_pointer_map::add(), attempt to add duplicate thing at key '%s'.", key);
+    library_code_notify(text, KESL_SANITY, KESL_MOD_CORE);
+    return 0;
+  }
+  if (end.what == kesl_hash_probe::probe_end::wrapped) {
+    library_code_notify("Error in kesl_void_pointer_map::add(), table full?", KESL_SANITY, KESL_MOD_CORE);
+    return 0;
+  }
+  std::size_t length = std::strlen(key);
+  char* copy = new (std::nothrow) char[length + 1];
+  if (!copy) return 0;
+  std::memcpy(copy, key, length + 1);
+  slot& s = table_[end.at];
+  s.pointer = pointer;
+  s.key = copy;
+  s.hash = hash;
+  ++count_;
+  return 1;
+}
+
+kesl_hash_probe::probe_end kesl_void_pointer_map::probe(const char* key, uint32_t hash) const {
+  return kesl_hash_probe::probe(table_, mask_, hash,
+                                [key](const slot& s) { return std::strcmp(s.key, key) == 0; });
 }
 
 int kesl_void_pointer_map::find_slot(const char* key, uint32_t hash) const {
-  uint32_t start = hash & mask_;
-  uint32_t at = start;
-  do {
-    const slot& s = table_[at];
-    if (s.empty()) return -1;
-    if (s.hash == hash && std::strcmp(s.key, key) == 0) return static_cast<int>(at);
-    at = (at + 1) & mask_;
-  } while (at != start);
-  return -2;
+  kesl_hash_probe::probe_end end = probe(key, hash);
+  if (end.what == kesl_hash_probe::probe_end::found) return static_cast<int>(end.at);
+  return end.what == kesl_hash_probe::probe_end::empty ? -1 : -2;  // -2: came all the way round
 }
 
 void* kesl_void_pointer_map::find(const char* key) const {

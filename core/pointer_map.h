@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/growable_array.h"
+#include "core/hash_probe.h"
 
 class kesl_void_pointer_map {
  public:
@@ -39,6 +40,7 @@ class kesl_void_pointer_map {
   };
 
   bool grow();
+  kesl_hash_probe::probe_end probe(const char* key, uint32_t hash) const;
   int find_slot(const char* key, uint32_t hash) const;  // -1 absent, -2 came round
 
   hash_function hash_;
