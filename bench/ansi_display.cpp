@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/play_text.h"
 #include "display/ansi_model_text.h"
 #include "display/text_model.h"
 
@@ -28,39 +29,8 @@ struct sample {
 // One stretch of play, repeated: a prompt, a room, then a fight.
 const sample& sample_stream() {
   static const sample s = [] {
-    const std::string prompt =
-        "\x1b[32m<\x1b[1m412\x1b[0m\x1b[32m/450hp \x1b[1m98\x1b[0m\x1b[32m/120m \x1b[1m233\x1b[0m\x1b[32mmv>\x1b[0m \n";
-    const std::vector<std::string> room = {
-        "\x1b[1;36mThe Old Market Square\x1b[0m\n",
-        "Stalls of faded canvas crowd the square, their keepers calling out prices\n",
-        "for bread, lamp oil and cheap charms. A fountain, long dry, stands in the\n",
-        "middle, its basin full of leaves and the odd copper coin tossed for luck.\n",
-        "\x1b[32m[Exits: north east south west]\x1b[0m\n",
-        "\x1b[33mA rusty dagger lies here.\x1b[0m\n",
-        "\x1b[1;31mA goblin scout glares at you, clutching a notched blade.\x1b[0m\n",
-    };
-    const std::vector<std::string> fight = {
-        "\x1b[1;33mYour slash \x1b[1;31mMAULS\x1b[1;33m the goblin scout!\x1b[0m\n",
-        "\x1b[31mThe goblin scout's stab grazes you.\x1b[0m\n",
-        "\x1b[33mYour pierce hits the goblin scout.\x1b[0m\n",
-        "\x1b[31mThe goblin scout's stab misses you.\x1b[0m\n",
-        "The goblin scout is \x1b[33mslightly wounded\x1b[0m and looks nervous.\n",
-    };
     sample out;
-    for (int round = 0; round < 20; ++round) {
-      out.text += prompt;
-      ++out.lines;
-      for (const std::string& line : room) {
-        out.text += line;
-        ++out.lines;
-      }
-      for (int hit = 0; hit < 6; ++hit) {
-        for (const std::string& line : fight) {
-          out.text += line;
-          ++out.lines;
-        }
-      }
-    }
+    for (int round = 0; round < 20; ++round) out.lines += append_play_round(out.text);
     return out;
   }();
   return s;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/play_text.h"
 #include "config/system_config.h"
 #include "config/tessel_config.h"
 #include "display/ansi_model_text.h"
@@ -73,24 +74,6 @@ struct framed_stream {
 };
 
 std::string play_text(std::size_t* lines) {
-  const std::string prompt =
-      "\x1b[32m<\x1b[1m412\x1b[0m\x1b[32m/450hp \x1b[1m98\x1b[0m\x1b[32m/120m \x1b[1m233\x1b[0m\x1b[32mmv>\x1b[0m \n";
-  const std::vector<std::string> room = {
-      "\x1b[1;36mThe Old Market Square\x1b[0m\n",
-      "Stalls of faded canvas crowd the square, their keepers calling out prices\n",
-      "for bread, lamp oil and cheap charms. A fountain, long dry, stands in the\n",
-      "middle, its basin full of leaves and the odd copper coin tossed for luck.\n",
-      "\x1b[32m[Exits: north east south west]\x1b[0m\n",
-      "\x1b[33mA rusty dagger lies here.\x1b[0m\n",
-      "\x1b[1;31mA goblin scout glares at you, clutching a notched blade.\x1b[0m\n",
-  };
-  const std::vector<std::string> fight = {
-      "\x1b[1;33mYour slash \x1b[1;31mMAULS\x1b[1;33m the goblin scout!\x1b[0m\n",
-      "\x1b[31mThe goblin scout's stab grazes you.\x1b[0m\n",
-      "\x1b[33mYour pierce hits the goblin scout.\x1b[0m\n",
-      "\x1b[31mThe goblin scout's stab misses you.\x1b[0m\n",
-      "The goblin scout is \x1b[33mslightly wounded\x1b[0m and looks nervous.\n",
-  };
   const std::string tags =
       ";sxpp;1200 450 3 0 17 99 2 8;expp;"
       ";sgroup;1 Bob 100 90 80\n2 Ann 55 100 70;egroup;"
@@ -98,18 +81,7 @@ std::string play_text(std::size_t* lines) {
       ";tcombat;";
   std::string out;
   for (int round = 0; round < 20; ++round) {
-    out += prompt + tags;
-    ++*lines;
-    for (const std::string& line : room) {
-      out += line;
-      ++*lines;
-    }
-    for (int hit = 0; hit < 6; ++hit) {
-      for (const std::string& line : fight) {
-        out += line;
-        ++*lines;
-      }
-    }
+    *lines += append_play_round(out, tags);
     out += "Gossip;; someone says \x1b[35mhello\x1b[0m\n";
     ++*lines;
   }
