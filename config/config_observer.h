@@ -15,6 +15,13 @@
 //   automap: set_automap_scale, show_automap;
 //   audio output, sound pack and music channels: audio_running, start_audio,
 //     stop_audio, set_sound_effects_muted, set_music_suspended.
+//
+// A widget that shows the value of a setting does not wait for a call here:
+// it subscribes to TesselConfig (config/config_subscriber.h) and hears every
+// change with its new value, as the main window's settings view does for the
+// text font, input height, colour themes and palette. What stays here is
+// what is more than a value: menu check marks, the audio device, reading
+// the live fonts back at login. Nothing implements it yet.
 
 #include <string>
 

@@ -121,7 +121,56 @@ TesselConfig::~TesselConfig() = default;
 
 void TesselConfig::set_observer(kesl_config_observer* observer) { observer_ = observer ? observer : &no_observer; }
 
+void TesselConfig::subscribe(kesl_config_subscriber& subscriber) {
+  unsubscribe(subscriber);
+  subscribers_.push_back(&subscriber);
+}
+
+void TesselConfig::unsubscribe(kesl_config_subscriber& subscriber) {
+  std::erase(subscribers_, &subscriber);
+}
+
+TesselConfig::change_scope::change_scope(TesselConfig& config) : config_(config) {
+  if (config_.change_depth_++ == 0) config_.before_ = config_.current_values();
+}
+
+TesselConfig::change_scope::~change_scope() {
+  if (--config_.change_depth_ == 0) config_.tell_differences(config_.before_);
+}
+
+TesselConfig::setting_values TesselConfig::current_values() const {
+  setting_values values;
+  for (int i = 0; i < kesl_config_int_key_count; ++i) values.numbers[i] = active_->get(static_cast<kesl_config_key>(i));
+  values.numbers[static_cast<int>(kesl_setting::font_size)] = active_->font_size();
+  values.numbers[static_cast<int>(kesl_setting::button_font_size)] = active_->button_font_size();
+  values.font_face = active_->font() ? active_->font() : "";
+  values.button_font_face = active_->button_font() ? active_->button_font() : "";
+  return values;
+}
+
+void TesselConfig::tell_differences(const setting_values& before) {
+  if (subscribers_.empty()) return;
+  const setting_values after = current_values();
+  std::vector<kesl_setting_change> changes;
+  for (int i = 0; i < kesl_setting_count; ++i) {
+    const auto setting = static_cast<kesl_setting>(i);
+    if (setting == kesl_setting::font_face) {
+      if (after.font_face != before.font_face) changes.push_back({setting, 0, after.font_face.c_str()});
+    } else if (setting == kesl_setting::button_font_face) {
+      if (after.button_font_face != before.button_font_face)
+        changes.push_back({setting, 0, after.button_font_face.c_str()});
+    } else if (after.numbers[i] != before.numbers[i]) {
+      changes.push_back({setting, after.numbers[i], nullptr});
+    }
+  }
+  // A subscriber may unsubscribe (or subscribe another) while it hears.
+  const std::vector<kesl_config_subscriber*> listeners = subscribers_;
+  for (const kesl_setting_change& change : changes)
+    for (kesl_config_subscriber* listener : listeners) listener->setting_changed(change);
+}
+
 character_config* TesselConfig::get_or_load(const char* name) {
+  const change_scope scope(*this);
   if (!name || !*name) return default_.get();
   if (loaded_ && loaded_->is_named(name)) {
     kesl_log_at(2, "TesselConfig::get_or_load() - got already loaded config '%s'.\n", name);
@@ -154,6 +203,7 @@ void TesselConfig::save_character_config_file() {
 }
 
 void TesselConfig::setup_default_config(const char* previous_name) {
+  const change_scope scope(*this);
   if (previous_name && *previous_name) {
     kesl_log_at(3, "TesselConfig::setup_default_config() - trying to use previous config '%s'.\n", previous_name);
     character_config* record = get_or_load(previous_name);
@@ -171,6 +221,7 @@ void TesselConfig::setup_default_config(const char* previous_name) {
 }
 
 void TesselConfig::select_character_config(const char* name) {
+  const change_scope scope(*this);
   active_ = get_or_load(name);
   check_radio(key::current_theme, active_->current_theme(), true);
   check_radio(key::current_background_theme, active_->current_background_theme(), true);
@@ -187,6 +238,7 @@ void TesselConfig::select_character_config(const char* name) {
 }
 
 void TesselConfig::reset_to_defaults() {
+  const change_scope scope(*this);
   active_->load_defaults();
   check(KESL_MENU_SELECT_LAST_COMMAND, active_->cmd_pushthrough());
   check(KESL_MENU_LOCAL_ECHO, active_->local_echo());
@@ -268,124 +320,174 @@ void TesselConfig::show_status_parts_changed() {
 }
 
 void TesselConfig::set_keypad_walking(int value) {
+  const change_scope scope(*this);
   store(key::keypad_walking, value, false);
   observer_->set_input_keypad_walking(value);
 }
 
 void TesselConfig::set_url_hotlinking(int value) {
+  const change_scope scope(*this);
   store(key::url_hotlinking, value, false);
   observer_->set_url_linking(value != 0);
 }
 
 void TesselConfig::set_compact_mode(int value) {
+  const change_scope scope(*this);
   store(key::compact_mode, value, false);
   observer_->apply_compact_mode(value);
 }
 
 void TesselConfig::set_cmd_pushthrough(int value) {
+  const change_scope scope(*this);
   store(key::cmd_pushthrough, value, false);
   observer_->input_reread_options();
 }
 
-void TesselConfig::set_cmd_separator(int value) { store(key::cmd_separator, value, false); }
-void TesselConfig::set_local_echo(int value) { store(key::local_echo, value, false); }
-void TesselConfig::set_colorflash_enable(int value) { store(key::colorflash_enable, value, false); }
-void TesselConfig::set_group_status_inverted_bars(int value) { store(key::group_status_inverted_bars, value, false); }
-void TesselConfig::set_locking_scrollback_enable(int value) { store(key::locking_scrollback_enable, value, false); }
+void TesselConfig::set_cmd_separator(int value) {
+  const change_scope scope(*this);
+  store(key::cmd_separator, value, false);
+}
+void TesselConfig::set_local_echo(int value) {
+  const change_scope scope(*this);
+  store(key::local_echo, value, false);
+}
+void TesselConfig::set_colorflash_enable(int value) {
+  const change_scope scope(*this);
+  store(key::colorflash_enable, value, false);
+}
+void TesselConfig::set_group_status_inverted_bars(int value) {
+  const change_scope scope(*this);
+  store(key::group_status_inverted_bars, value, false);
+}
+void TesselConfig::set_locking_scrollback_enable(int value) {
+  const change_scope scope(*this);
+  store(key::locking_scrollback_enable, value, false);
+}
 // The channel window items keep their own check marks.
-void TesselConfig::set_channel_window_dupe(int value) { store(key::channel_window_dupe, value, false, false); }
-void TesselConfig::set_automap_display(int value) { active_->set(key::automap_display, value); }
-void TesselConfig::set_automap_docked(int value) { active_->set(key::automap_docked, value); }
-void TesselConfig::set_automap_size(int value) { active_->set(key::automap_size, value); }
+void TesselConfig::set_channel_window_dupe(int value) {
+  const change_scope scope(*this);
+  store(key::channel_window_dupe, value, false, false);
+}
+void TesselConfig::set_automap_display(int value) {
+  const change_scope scope(*this);
+  active_->set(key::automap_display, value);
+}
+void TesselConfig::set_automap_docked(int value) {
+  const change_scope scope(*this);
+  active_->set(key::automap_docked, value);
+}
+void TesselConfig::set_automap_size(int value) {
+  const change_scope scope(*this);
+  active_->set(key::automap_size, value);
+}
 
 void TesselConfig::set_button_tooltips(int value) {
+  const change_scope scope(*this);
   store(key::button_tooltips, value, false);
   observer_->set_button_tooltips(value != 0);
 }
 
 void TesselConfig::set_hint_button_enable(int value) {
+  const change_scope scope(*this);
   if (store(key::hint_button_enable, value, true)) observer_->request_relayout();
 }
 
 void TesselConfig::set_direction_button_enable(int value) {
+  const change_scope scope(*this);
   if (store(key::direction_button_enable, value, true)) observer_->request_relayout();
 }
 
 void TesselConfig::set_fkey_button_display(int value) {
+  const change_scope scope(*this);
   if (store(key::fkey_button_display, value, true)) observer_->request_relayout();
 }
 
 void TesselConfig::set_popup_display(int value) {
+  const change_scope scope(*this);
   if (store(key::popup_display, value, true)) observer_->request_relayout();
 }
 
 void TesselConfig::set_mw_scrollbar_enable(int value) {
+  const change_scope scope(*this);
   if (!store(key::mw_scrollbar_enable, value, true)) return;
   observer_->show_main_scrollbar(value != 0);
   observer_->request_relayout();
 }
 
 void TesselConfig::set_status_bar(int value) {
+  const change_scope scope(*this);
   if (!store(key::status_bar, value, true)) return;
   if (observer_->is_logged_in()) observer_->show_status_bar(value != 0);
   observer_->request_relayout();
 }
 
 void TesselConfig::set_sky_bar(int value) {
+  const change_scope scope(*this);
   if (!store(key::sky_bar, value, true)) return;
   if (observer_->is_logged_in()) observer_->show_sky_bar(value != 0);
   observer_->request_relayout();
 }
 
 void TesselConfig::set_exp_display(int value) {
+  const change_scope scope(*this);
   if (store(key::exp_display, value, true)) show_status_parts_changed();
 }
 
 void TesselConfig::set_hpbar_enable(int value) {
+  const change_scope scope(*this);
   if (store(key::hpbar_enable, value, true)) show_status_parts_changed();
 }
 
 void TesselConfig::set_enemy_hpbar_enable(int value) {
+  const change_scope scope(*this);
   if (store(key::enemy_hpbar_enable, value, true)) show_status_parts_changed();
 }
 
 void TesselConfig::set_group_status_display(int value) {
+  const change_scope scope(*this);
   if (!store(key::group_status_display, value, true)) return;
   if (value == 0) observer_->hide_group_display();
   observer_->request_relayout();
 }
 
 void TesselConfig::set_current_layout(int value) {
+  const change_scope scope(*this);
   if (store(key::current_layout, value, true)) observer_->apply_layout();
 }
 
 void TesselConfig::set_channel_window_enable(int value) {
+  const change_scope scope(*this);
   if (!store(key::channel_window_enable, value, true, false)) return;
   observer_->show_channel_window(value != 0);
   observer_->request_relayout();
 }
 
 void TesselConfig::set_channel_window_height(int value) {
+  const change_scope scope(*this);
   active_->set(key::channel_window_height, value);
   observer_->request_relayout();
 }
 
 void TesselConfig::set_input_height(int value) {
+  const change_scope scope(*this);
   active_->set(key::input_height, value);
   observer_->request_relayout();
 }
 
 void TesselConfig::set_current_theme(int value) {
+  const change_scope scope(*this);
   if (store(key::current_theme, value, true)) observer_->apply_button_theme(value);
 }
 
 void TesselConfig::set_current_background_theme(int value) {
+  const change_scope scope(*this);
   if (store(key::current_background_theme, value, true)) {
     observer_->apply_background_theme(value, active_->theme_bg_setting());
   }
 }
 
 void TesselConfig::set_theme_bg_setting(int value) {
+  const change_scope scope(*this);
   if (store(key::theme_bg_setting, value, true)) {
     observer_->apply_background_theme(active_->current_background_theme(), value);
   }
@@ -393,6 +495,7 @@ void TesselConfig::set_theme_bg_setting(int value) {
 
 // The "Font Colors" items keep their own marks; the setter only switches the palette.
 void TesselConfig::set_font_colors_setting(int value) {
+  const change_scope scope(*this);
   if (store(key::font_colors_setting, value, true, false)) observer_->select_ansi_palette(value);
 }
 
@@ -432,6 +535,7 @@ void TesselConfig::start_audio_at_startup() {
 }
 
 void TesselConfig::change_channel_window_height(int delta) {
+  const change_scope scope(*this);
   int height = active_->channel_window_height() + delta;
   if (height < 10) height = 10;
   if (height > 80) height = 80;
@@ -439,6 +543,7 @@ void TesselConfig::change_channel_window_height(int delta) {
 }
 
 void TesselConfig::change_input_height(int delta) {
+  const change_scope scope(*this);
   int height = active_->input_height() + delta;
   if (height < 24) height = 24;
   set_input_height(height);
@@ -453,9 +558,11 @@ void TesselConfig::resize_main_font(int size) {
 }
 
 void TesselConfig::bigger_font() {
+  const change_scope scope(*this);
   if (active_->font_size() < 150) resize_main_font(active_->font_size() + 1);
 }
 
 void TesselConfig::smaller_font() {
+  const change_scope scope(*this);
   if (active_->font_size() - 1 >= 3) resize_main_font(active_->font_size() - 1);
 }

@@ -11,11 +11,15 @@
 // curr_config; a login calls select_character_config. The main window
 // connects itself with set_observer once it exists.
 
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "config/character_config.h"
 #include "config/config_keys.h"
 #include "config/config_observer.h"
+#include "config/config_subscriber.h"
 
 class kesl_client_system_config;
 
@@ -31,6 +35,11 @@ class TesselConfig {
 
   // Null restores the built-in observer that does nothing.
   void set_observer(kesl_config_observer* observer);
+  // Every change of a setting of the active record (including a switch to
+  // another record) is told to each subscriber, once, after the operation
+  // that made it. A subscriber must unsubscribe before it is destroyed.
+  void subscribe(kesl_config_subscriber& subscriber);
+  void unsubscribe(kesl_config_subscriber& subscriber);
 
   // The record for a name: the default for null or empty, the loaded one when
   // it has that name, else a new one read from its file or copied from the
@@ -112,6 +121,30 @@ class TesselConfig {
   void show_status_parts_changed();
   void resize_main_font(int size);
   void set_system_switch(bool music, int flag);
+
+  // Every public operation that may change a setting holds one: the values
+  // are read when the outermost one begins, and the differences told when it ends.
+  class change_scope {
+   public:
+    explicit change_scope(TesselConfig& config);
+    ~change_scope();
+    change_scope(const change_scope&) = delete;
+    change_scope& operator=(const change_scope&) = delete;
+
+   private:
+    TesselConfig& config_;
+  };
+  struct setting_values {
+    std::array<int, kesl_setting_count> numbers{};
+    std::string font_face;
+    std::string button_font_face;
+  };
+  setting_values current_values() const;
+  void tell_differences(const setting_values& before);
+
+  std::vector<kesl_config_subscriber*> subscribers_;
+  int change_depth_ = 0;
+  setting_values before_;
 
   kesl_client_system_config& system_;
   kesl_config_observer* observer_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -411,3 +412,92 @@ TEST_F(tessel_config_test, a_hostile_login_name_works_in_memory_and_is_never_a_p
 }
 
 }  // namespace
+
+namespace {
+
+// Hears every change as "name value" (a face as its name).
+class recording_subscriber : public kesl_config_subscriber {
+ public:
+  std::vector<std::string> heard;
+
+  void setting_changed(const kesl_setting_change& change) override {
+    heard.push_back(name_of(change.setting) + " " + (change.text ? change.text : std::to_string(change.value)));
+  }
+
+ private:
+  static std::string name_of(kesl_setting setting) {
+    switch (setting) {
+      case kesl_setting::font_face: return "font_face";
+      case kesl_setting::font_size: return "font_size";
+      case kesl_setting::button_font_face: return "button_font_face";
+      case kesl_setting::button_font_size: return "button_font_size";
+      default: return kesl_config_key_info_of(static_cast<kesl_config_key>(setting)).name;
+    }
+  }
+};
+
+using heard_lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(tessel_config_test, subscribers_hear_each_change_once_with_its_new_value) {
+  struct change_case {
+    const char* what;
+    std::function<void(TesselConfig&)> change;
+    heard_lines expected;
+  };
+  const change_case cases[] = {
+      {"check item", [](TesselConfig& c) { c.set_keypad_walking(0); }, {"keypad_walking 0"}},
+      {"change-only item", [](TesselConfig& c) { c.set_status_bar(0); }, {"status_bar 0"}},
+      {"unchanged value", [](TesselConfig& c) { c.set_sky_bar(1); }, {}},
+      {"unmarked setting", [](TesselConfig& c) { c.set_automap_size(5); }, {"automap_size 5"}},
+      {"input height", [](TesselConfig& c) { c.set_input_height(60); }, {"input_height 60"}},
+      {"input height key", [](TesselConfig& c) { c.change_input_height(12); }, {"input_height 72"}},
+      {"background", [](TesselConfig& c) { c.set_current_background_theme(60); }, {"current_background_theme 60"}},
+      {"palette", [](TesselConfig& c) { c.set_font_colors_setting(2); }, {"font_colors_setting 2"}},
+      // The live font's face comes back with the new size.
+      {"bigger font", [](TesselConfig& c) { c.bigger_font(); }, {"font_size 10"}},
+      {"smaller font", [](TesselConfig& c) { c.smaller_font(); }, {"font_size 9"}},
+  };
+  config.setup_default_config(nullptr);
+  recording_subscriber first;
+  recording_subscriber second;
+  config.subscribe(first);
+  config.subscribe(second);
+  config.subscribe(first);  // once is enough
+  for (const change_case& c : cases) {
+    first.heard.clear();
+    second.heard.clear();
+    c.change(config);
+    EXPECT_EQ(first.heard, c.expected) << c.what;
+    EXPECT_EQ(second.heard, c.expected) << c.what;
+  }
+
+  config.unsubscribe(first);
+  config.set_status_bar(1);
+  EXPECT_EQ(second.heard.back(), "status_bar 1");
+  EXPECT_EQ(first.heard, heard_lines{"font_size 9"});
+  config.unsubscribe(second);
+}
+
+TEST_F(tessel_config_test, switching_records_tells_exactly_the_settings_that_differ) {
+  config.setup_default_config(nullptr);
+  config.select_character_config("Alice");
+  config.set_status_bar(0);
+  config.set_input_height(60);
+  config.set_current_theme(80);
+
+  recording_subscriber listener;
+  config.subscribe(listener);
+  config.setup_default_config(nullptr);
+  EXPECT_EQ(listener.heard, (heard_lines{"status_bar 1", "current_theme 1", "input_height 48"}));
+
+  listener.heard.clear();
+  config.select_character_config("Alice");
+  EXPECT_EQ(listener.heard, (heard_lines{"status_bar 0", "current_theme 80", "input_height 60"}));
+
+  listener.heard.clear();
+  config.reset_to_defaults();
+  EXPECT_EQ(listener.heard, (heard_lines{"status_bar 1", "current_theme 1", "input_height 48"}));
+  config.unsubscribe(listener);
+}
