@@ -8,9 +8,15 @@
 // Their default bodies stand in until those pieces fill them in: a missing
 // channel window always follows its end, the tagged-data handler has no
 // entries and logs its warning, the rest do nothing.
+//
+// The connection the commands use is not part of it: the window hands the
+// game session's connection to kesl_command_processor. A setting the
+// commands change reaches the widgets through TesselConfig's subscribers.
 
 #include <cstdint>
 #include <string>
+
+#include "session/session_state.h"
 
 class kesl_command_host {
  public:
@@ -48,7 +54,7 @@ class kesl_command_host {
   virtual std::string input_history_text() const = 0;
 
   // ---- main window ----
-  virtual int session_state() const = 0;
+  virtual kesl_session_state session_state() const = 0;
   virtual void system_shutdown_handler() = 0;
   virtual const char* launcher_version() const = 0;
   virtual const char* config_directory() const = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// What the client commands need from the game connection. The connection
-// manager implements it and registers itself at start-up; until one is
-// registered the client behaves as if no connection existed.
+// What the client commands need from the game connection. The main window
+// hands the game session's connection to the command processor; a processor
+// without one behaves as if no connection existed.
 
 class kesl_connection_commands {
  public:
@@ -17,12 +17,8 @@ class kesl_connection_commands {
   virtual bool send_command(const char* text) = 0;
 };
 
-// The registered connection (null for none) and its registration.
-kesl_connection_commands* kesl_the_connection_commands();
-void kesl_set_connection_commands(kesl_connection_commands* connection);
-
-// True when a connection is registered and connected.
-bool kesl_is_connected();
-// Sends through the registered connection; without one it logs
+// True when there is a connection (may be null) and it is connected.
+bool kesl_is_connected(const kesl_connection_commands* connection);
+// Sends through the connection; without a connected one it logs
 // "Error in send_command(), no connection available?" and sends nothing.
-bool kesl_send_command(const char* text);
+bool kesl_send_command(kesl_connection_commands* connection, const char* text);

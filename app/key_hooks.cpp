@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int logged_in_state = 2;
 constexpr char break_text[] = "\x03";
 constexpr char abort_text[] = "\x1a";
 
@@ -95,7 +94,7 @@ void kesl_key_hooks::toggle_feature(int number) {
 
 void kesl_key_hooks::erase_and_send(const char* text) {
   host_.erase_input();
-  kesl_send_command(text);
+  processor_.send_to_server(text);
   host_.follow_end();
 }
 
@@ -150,7 +149,7 @@ bool kesl_key_hooks::control_key(const kesl_key_press& key) {
         if (host_.display_has_selection()) {
           host_.clear_display_selection();
         } else {
-          kesl_send_command(break_text);
+          processor_.send_to_server(break_text);
           host_.follow_end();
         }
       }
@@ -172,7 +171,7 @@ bool kesl_key_hooks::control_key(const kesl_key_press& key) {
 }
 
 bool kesl_key_hooks::function_key(const kesl_key_press& key) {
-  if (host_.session_state() != logged_in_state) return false;
+  if (host_.session_state() != kesl_session_state::logged_in) return false;
   if (key.alt && !key.ctrl && !key.shift) return false;
   if (key.character < 1 || key.character > 12) return false;
   char command[8];

@@ -19,8 +19,11 @@ std::string trim_trailing_blanks(std::string text) {
 
 }  // namespace
 
-kesl_command_processor::kesl_command_processor(kesl_command_host& host, TesselConfig& config)
-    : host_(host), config_(config) {}
+kesl_command_processor::kesl_command_processor(kesl_command_host& host, TesselConfig& config,
+                                               kesl_connection_commands* connection)
+    : host_(host), config_(config), connection_(connection) {}
+
+bool kesl_command_processor::send_to_server(const char* text) { return kesl_send_command(connection_, text); }
 
 void kesl_command_processor::process_command(const char* text, bool echo, kesl_command_origin origin) {
   const std::string line = text ? text : "";
@@ -28,8 +31,8 @@ void kesl_command_processor::process_command(const char* text, bool echo, kesl_c
 
   if (origin == kesl_command_origin::player && run_client_command(line.c_str())) return;
 
-  if (kesl_is_connected()) {
-    kesl_send_command(line.c_str());
+  if (kesl_is_connected(connection_)) {
+    send_to_server(line.c_str());
     return;
   }
   run_disconnected_word(line.c_str());
@@ -75,10 +78,10 @@ bool kesl_command_processor::run_client_command(const char* text) {
       kesl_show_keyboard_list(host_);
       break;
     case kesl_client_command::version:
-      kesl_show_version_screen(host_);
+      kesl_show_version_screen(host_, connection_);
       break;
     case kesl_client_command::break_text:
-      kesl_send_command(break_text);
+      send_to_server(break_text);
       host_.follow_end();
       break;
     case kesl_client_command::history:
@@ -89,7 +92,7 @@ bool kesl_command_processor::run_client_command(const char* text) {
       host_.system_shutdown_handler();
       break;
     case kesl_client_command::disconnect:
-      if (kesl_connection_commands* connection = kesl_the_connection_commands()) connection->disconnect("Disconnecting.");
+      if (connection_) connection_->disconnect("Disconnecting.");
       break;
     case kesl_client_command::clear:
       host_.clear_display();
@@ -100,7 +103,7 @@ bool kesl_command_processor::run_client_command(const char* text) {
       host_.refresh_display();
       break;
     case kesl_client_command::lag:
-      kesl_show_lag_report(host_);
+      kesl_show_lag_report(host_, connection_);
       break;
     case kesl_client_command::echo:
       host_.display_text("\n");
@@ -140,8 +143,7 @@ void kesl_command_processor::run_disconnected_word(const char* text) {
   const kesl_command_words words = kesl_split_command(text);
   switch (kesl_match_disconnected_word(words.word)) {
     case kesl_disconnected_word::connect:
-      if (kesl_connection_commands* connection = kesl_the_connection_commands())
-        connection->connect(kesl_connect_port(words));
+      if (connection_) connection_->connect(kesl_connect_port(words));
       break;
     case kesl_disconnected_word::quit:
       host_.system_shutdown_handler();

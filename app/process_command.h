@@ -13,6 +13,7 @@
 #include <string>
 
 class kesl_command_host;
+class kesl_connection_commands;
 class TesselConfig;
 
 enum class kesl_command_origin {
@@ -24,7 +25,8 @@ class kesl_command_processor {
  public:
   static constexpr int separator_dashes = 73;
 
-  kesl_command_processor(kesl_command_host& host, TesselConfig& config);
+  // `connection` (null for none) outlives the processor.
+  kesl_command_processor(kesl_command_host& host, TesselConfig& config, kesl_connection_commands* connection);
 
   // `echo` shows the line in the main display (never while the input line is
   // in hidden mode).
@@ -32,6 +34,8 @@ class kesl_command_processor {
 
   bool suspended() const { return suspended_; }
   bool line_wrap() const { return line_wrap_; }
+  // Sends a line to the server as it stands; false (with a log line) when not connected.
+  bool send_to_server(const char* text);
 
  private:
   void echo_line(const std::string& text);
@@ -44,6 +48,7 @@ class kesl_command_processor {
 
   kesl_command_host& host_;
   TesselConfig& config_;
+  kesl_connection_commands* connection_;
   bool suspended_ = false;
   bool line_wrap_ = true;
 };

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int logged_in_state = 2;
-
 void write_lines(kesl_command_host& host, std::initializer_list<const char*> lines) {
   for (const char* line : lines) host.display_text(line);
 }
@@ -103,14 +101,14 @@ void kesl_show_keyboard_list(kesl_command_host& host) {
                         "\nControl 1-9       - quick open/close of popup windows",
                         "\nControl-Shift 1-9 - quick enable/disable of various features",
                     });
-  if (host.session_state() == logged_in_state)
+  if (host.session_state() == kesl_session_state::logged_in)
     host.display_text("\nF1-F12            - trigger aliases 'f01' through 'f12'");
   host.display_text("\nUp/Down           - look through previous commands");
   frame_line(host);
   host.display_text("\n");
 }
 
-void kesl_show_version_screen(kesl_command_host& host) {
+void kesl_show_version_screen(kesl_command_host& host, kesl_connection_commands* connection) {
   screen_start(host);
   frame_line(host);
   host.display_text("\nVellmoor Client Version: ");
@@ -126,8 +124,8 @@ void kesl_show_version_screen(kesl_command_host& host) {
   host.display_text("\n");
   frame_line(host);
   host.display_text("\n");
-  if (kesl_is_connected() && host.session_state() == logged_in_state)
-    kesl_send_command("version -server");
+  if (kesl_is_connected(connection) && host.session_state() == kesl_session_state::logged_in)
+    kesl_send_command(connection, "version -server");
   else
     host.display_text("\nUnable to retrieve server version.");
   host.refresh_display();
@@ -152,8 +150,7 @@ void kesl_show_colorflash_syntax(kesl_command_host& host) {
   host.refresh_display();
 }
 
-void kesl_show_lag_report(kesl_command_host& host) {
-  kesl_connection_commands* connection = kesl_the_connection_commands();
+void kesl_show_lag_report(kesl_command_host& host, kesl_connection_commands* connection) {
   int mine = 0;
   int my_average = 0;
   int peer = 0;

@@ -5,6 +5,7 @@
 // text through SGR values on the main display.
 
 class kesl_command_host;
+class kesl_connection_commands;
 
 inline constexpr const char* kesl_client_version_text = "1.102-w32-rc1";
 
@@ -18,7 +19,7 @@ void kesl_show_command_list(kesl_command_host& host);
 // Also behind the menu item "&Keyboard Shortcuts".
 void kesl_show_keyboard_list(kesl_command_host& host);
 // Also behind "&About". Asks the server for its version when logged in.
-void kesl_show_version_screen(kesl_command_host& host);
+void kesl_show_version_screen(kesl_command_host& host, kesl_connection_commands* connection);
 void kesl_show_history_list(kesl_command_host& host);
 void kesl_show_colorflash_syntax(kesl_command_host& host);
-void kesl_show_lag_report(kesl_command_host& host);
+void kesl_show_lag_report(kesl_command_host& host, kesl_connection_commands* connection);

@@ -76,7 +76,10 @@ class checking_owner : public kesl_session_owner {
     check(std::strlen(name) <= 5999);
     check(std::strpbrk(name, " \t\n") == nullptr);
   }
-  void set_session_state(int state) override { check(state >= 1 && state <= 3); }
+  void set_session_state(kesl_session_state state) override {
+    check(state == kesl_session_state::character_creation || state == kesl_session_state::logged_in ||
+          state == kesl_session_state::logged_off);
+  }
   void automap_walk_fail(int direction) override { check(direction >= 0 && direction <= 7); }
   void setup_fkey_button(int n, const char* data, std::size_t length) override { check(n >= 1 && data[length] == 0); }
   void setup_hint_button(int n, const char* data, std::size_t length) override { check(n >= 1 && data[length] == 0); }

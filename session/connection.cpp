@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int highest_port = 65535;
-constexpr int state_character_creation = 1;
-constexpr int state_logged_in = 2;
 
 }  // namespace
 
@@ -191,8 +189,9 @@ void game_connection::menu_connect() {
 }
 
 void game_connection::verify_disconnect() {
-  int state = owner_->current_session_state();
-  if (is_connected() && (state == state_character_creation || state == state_logged_in)) {
+  kesl_session_state state = owner_->current_session_state();
+  if (is_connected() &&
+      (state == kesl_session_state::character_creation || state == kesl_session_state::logged_in)) {
     kesl_log_at(2, "kesl_mw::verify_disconnect\n");
     owner_->show_disconnect_dialog(state);
   } else if (socket_) {
@@ -209,18 +208,18 @@ void game_connection::lag_report() {
   kesl_write_lag_report(*owner_, is_connected(), available ? figures : nullptr);
 }
 
-void game_connection::socket_update_start_connection_status(int code) {
-  kesl_log_at(2, "kesl_mw::socket_update_start_connection_status() got status %d.\n", code);
+void game_connection::socket_update_start_connection_status(kesl_connect_progress code) {
+  kesl_log_at(2, "kesl_mw::socket_update_start_connection_status() got status %d.\n", static_cast<int>(code));
   owner_->reset_tagged_text_parser();
   switch (code) {
-    case 1:
+    case kesl_connect_progress::failed:
       kesl_log_at(2, "connect status failed\n");
       kesl_write_connect_failed(*owner_);
       break;
-    case 2:
+    case kesl_connect_progress::transport_up:
       kesl_log_at(2, "connect status success\n");
       break;
-    case 4:
+    case kesl_connect_progress::authenticated:
       kesl_log_at(2, "connect status auth success\n");
       send_version_info();
       owner_->display_refresh();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kesl_rpc/socket_registry.h"
+#include "session/session_state.h"
 
 class kesl_connection_owner;
 class kesl_host_cache;
@@ -76,8 +77,8 @@ class game_connection {
   // My latency, my average, peer latency, peer average; false unless
   // connected. Any pointer may be null.
   bool latency_figures(int* my_latency, int* my_average, int* peer_latency, int* peer_average) const;
-  // Progress of the held socket: 1 failed, 2 TCP and TLS up, 4 authenticated.
-  void connection_status(int code) { socket_update_start_connection_status(code); }
+  // Progress of the held socket.
+  void connection_status(kesl_connect_progress code) { socket_update_start_connection_status(code); }
   // A keepalive answered: the ping display shows my latency.
   void latency_update(int my_latency, int my_average, int peer_latency, int peer_average);
   // The version report on the held socket; false without one.
@@ -97,7 +98,7 @@ class game_connection {
   void verify_disconnect();
   // The //lag report.
   void lag_report();
-  void socket_update_start_connection_status(int code);
+  void socket_update_start_connection_status(kesl_connect_progress code);
 
  private:
   void forget_socket();

@@ -1,9 +1,12 @@
 #pragma once
-// What the game connection needs from the window that shows it. The main
-// window implements this; tests use a recording fake. Every effect of a
-// connection on the screen (progress texts, the disconnected screen, the ping
-// display, the input line's history) goes through here, so the connection
-// itself never touches a widget.
+// What the game connection needs from the session that holds it. The game
+// session (session/game_session.h) implements this and carries each step out
+// through the window's ports; connection tests use a recording fake. Every
+// effect of a connection on the screen (progress texts, the disconnected
+// screen, the ping display, the input line's history) goes through here, so
+// the connection itself never touches a widget.
+
+#include "session/session_state.h"
 
 class kesl_rpc_channel_interface;
 
@@ -32,8 +35,8 @@ class kesl_connection_owner {
   virtual void set_hidden_input(bool on) = 0;
 
   // --- main window ---------------------------------------------------------
-  virtual int current_session_state() const = 0;
-  virtual void set_session_state(int state) = 0;
+  virtual kesl_session_state current_session_state() const = 0;
+  virtual void set_session_state(kesl_session_state state) = 0;
   virtual void set_title(const char* title) = 0;
   // All hint buttons hidden, with empty labels and tooltips.
   virtual void clear_hint_buttons() = 0;
@@ -53,9 +56,9 @@ class kesl_connection_owner {
   virtual void update_ping_display(int my_latency) = 0;
   // Runs a command line as the player's menu would (process_command without echo).
   virtual void run_menu_command(const char* text) = 0;
-  // The confirmation before disconnecting: the character-creation form in
-  // session state 1, the logged-in form in state 2.
-  virtual void show_disconnect_dialog(int session_state) = 0;
+  // The confirmation before disconnecting: the character-creation form or
+  // the logged-in form.
+  virtual void show_disconnect_dialog(kesl_session_state session_state) = 0;
 
   // --- game services -------------------------------------------------------
   // Registers the game's packet services on a freshly authenticated

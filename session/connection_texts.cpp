@@ -42,7 +42,7 @@ void kesl_write_connect_failed(kesl_connection_owner& owner) {
 
 void kesl_show_disconnected_screen(kesl_connection_owner& owner, const char* reason) {
   owner.set_input_history("disconnected");
-  owner.set_session_state(0);
+  owner.set_session_state(kesl_session_state::not_logged_in);
   owner.set_input_keep_last_command(false);
   // A connection that ended during password entry must not leave the next
   // typed line hidden.

@@ -45,9 +45,9 @@ void process_event(kesl_session_context& context, const char* value) {
     const char* list = next_arg(value);
     if (kesl_session_text_display* display = context.target.display()) display->parse_colorflash(list ? list : "");
   } else if (value && std::strcmp(value, "newcreate") == 0) {
-    context.owner.set_session_state(1);
+    context.owner.set_session_state(kesl_session_state::character_creation);
   } else if (value && std::strcmp(value, "logoff") == 0) {
-    context.owner.set_session_state(3);
+    context.owner.set_session_state(kesl_session_state::logged_off);
   } else {
     kesl_log_at(2, "Warning in kesl_mw::process_tagged_data(), got unhandled event '%s'.\n", value ? value : "");
   }
@@ -75,7 +75,7 @@ void kesl_process_login(kesl_session_context& context, const char* value) {
     config.select_character_config(name.c_str());
   }
   owner.set_input_history("logged_in");
-  owner.set_session_state(2);
+  owner.set_session_state(kesl_session_state::logged_in);
   owner.set_input_keep_last_command(config.get_cmd_pushthrough() != 0);
   owner.update_map_menu_items();
   owner.enable_fkey_buttons(true);

@@ -25,17 +25,17 @@ void rpc_socket::authentication_status(const char* peer_name, const char* failur
   if (failure_reason) {
     kesl_log_at(1, "rpc_channel_connected_callback reported connect fail, reason '%s'\n", failure_reason);
     // The socket fails right after this; its close shows the disconnected screen.
-    if (holder_) holder_->connection_status(1);
+    if (holder_) holder_->connection_status(kesl_connect_progress::failed);
     return;
   }
   kesl_log_at(1, "Client got server username '%s'\n", peer_name ? peer_name : "(null)");
-  if (holder_) holder_->connection_status(4);
+  if (holder_) holder_->connection_status(kesl_connect_progress::authenticated);
   if (holder_) holder_->register_game_services(this);
 }
 
 void rpc_socket::start_connection_success() {
   kesl_server_rpc_socket::start_connection_success();
-  if (holder_) holder_->connection_status(2);
+  if (holder_) holder_->connection_status(kesl_connect_progress::transport_up);
 }
 
 void rpc_socket::tick_second() {
@@ -85,7 +85,7 @@ void rpc_socket::report_close() {
   // does) has failed the connection as surely as one that says so.
   if (!authentication_reported_ && !ended_by_player_) {
     authentication_reported_ = true;
-    if (holder_) holder_->connection_status(1);
+    if (holder_) holder_->connection_status(kesl_connect_progress::failed);
   }
   std::string reason = close_reason_;
   bool has_reason = has_close_reason_;

@@ -1,79 +1,29 @@
 #pragma once
-// How the game session reaches the main window and its widgets. The dispatch
-// of server messages decides what happens; the window (kesl_mw) carries it out
-// by implementing these interfaces. Every method does nothing by default, so
-// a widget that is not built yet simply has no effect, and tests record the
-// calls with a fake owner.
+// The dispatch's view of everything it drives. The game session
+// (session/game_session.h) implements it and hands each call to the port of
+// its feature (session/session_ports.h), so tests of the dispatch record
+// the calls with one fake owner while the window implements only ports.
 //
-// Who implements what (all on the GUI thread):
-//   main window: title, session_state, input line (history, keep-last-command,
-//     hidden mode, flash), alert sound, map menu items, relayout, the
-//     text-received bookkeeping of the main display and channel tabs;
-//   ANSI displays (main display and popup windows' displays): kesl_session_text_display;
-//   status bar, sky display and status display: the status_* and show_* calls
-//     and status_values();
-//   direction, function-key and hint buttons; automap; popup manager; group
-//     display; channel window; sound pack manager (effects and music).
-//
-// Waiting for later pieces (the defaults do nothing until they land): the sky
-// and status bars, the status display with its opponent bar, the status icons,
-// the automap, the popup windows and their buttons, the direction, function-key
-// and hint buttons, the group display, the channel window, sound effects and
-// music channels.
+// Where each group went:
+//   title, relayout, alert sound, flashes, map menu -> kesl_window_effects_port
+//   session state                                   -> kept by kesl_game_session
+//   input history, keep-last, hidden input          -> kesl_input_line_port
+//   main_display, find_popup_display, text received -> kesl_text_displays_port
+//   status bar, sky, status display, icons, opponent-> kesl_status_view_port (values stay in the session)
+//   direction, function-key, hint buttons           -> kesl_buttons_port
+//   automap_*                                       -> kesl_automap_view_port
+//   create_popup_window                             -> kesl_popups_port
+//   group_parse                                     -> kesl_group_view_port
+//   channel_tilde_text, channel tabs                -> kesl_channel_view_port
+//   play_sound, music_operation                     -> kesl_audio_port
 
 #include <cstddef>
 #include <string>
 
 #include "kesl_rpc/proto/kesl_soundpack_rpc.pb.h"
 #include "kesl_rpc/proto/tessel_rpc.pb.h"
-
-// A text window that shows game text: the main display, or the display of a
-// popup window. Mirrors the ANSI display's operations the session uses.
-class kesl_session_text_display {
- public:
-  virtual ~kesl_session_text_display() = default;
-
-  // Game text with ANSI colour codes.
-  virtual void xdisplay_ansi_text(const char* /*data*/, std::size_t /*length*/) {}
-  // Text with tilde colour codes (channel messages).
-  virtual void xdisplay_tilde_text(const char* /*data*/, std::size_t /*length*/) {}
-  // Plain text in the current colours.
-  virtual void display_text(const char* /*text*/) {}
-  virtual void reset_attributes() {}
-  virtual void clear_all() {}
-  virtual void suspend_updates() {}
-  // Resumes drawing and keeps the scroll position.
-  virtual void resume_updates() {}
-  // Shows the last line and follows new text again.
-  virtual void follow_end() {}
-  virtual void refresh() {}
-  // A background colour-flash list: start colour, then colour and duration pairs.
-  virtual void parse_colorflash(const char* /*text*/) {}
-};
-
-// The values the status display draws; the dispatch stores into them and asks
-// for a repaint only when something changed.
-struct kesl_status_values {
-  int hp = 0;
-  int max_hp = 0;
-  int mana = 0;
-  int max_mana = 0;
-  int move = 0;
-  int max_move = 0;
-  std::string enemy_name = "(no enemy)";
-  int enemy_hp_percent = -1;
-  int exp[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-};
-
-// Widgets that a configuration command can make flash for attention.
-enum class kesl_session_widget {
-  automap,
-  hint_buttons,
-  status_display,
-  popup_buttons,
-  main_display,
-  input_window,
-};
+#include "session/session_ports.h"
+#include "session/session_state.h"
 
 class kesl_session_owner {
  public:
@@ -81,8 +31,7 @@ class kesl_session_owner {
 
   // --- main window -------------------------------------------------------
   virtual void set_title(const char* /*title*/) {}
-  // 0 not logged in, 1 character creation, 2 logged in, 3 logged off.
-  virtual void set_session_state(int /*state*/) {}
+  virtual void set_session_state(kesl_session_state /*state*/) {}
   // Switches the input line to the named history ("logged_in", ...).
   virtual void set_input_history(const char* /*name*/) {}
   virtual void set_input_keep_last_command(bool /*on*/) {}

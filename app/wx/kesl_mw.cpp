@@ -3,13 +3,23 @@
 #include <cstdio>
 
 #include "app/browser_request.h"
+#include "app/command_line.h"
+#include "app/game_connection_commands.h"
 #include "app/main_loop.h"
+#include "app/wx/exit_timer.h"
 #include "app/wx/kesl_wx.h"
-#include "app/wx/mw_connection.h"
-#include "app/wx/test_control.h"
 #include "app/wx/main_window_commands.h"
+#include "app/wx/mw_session_ports.h"
+#include "app/wx/mw_settings_view.h"
+#include "app/wx/test_control.h"
+#include "config/config_directory.h"
+#include "config/system_config.h"
+#include "config/tessel_config.h"
 #include "core/http_fork.h"
 #include "core/log.h"
+#include "kesl_rpc/builtin_keys.h"
+#include "kesl_rpc/socket_registry.h"
+#include "session/game_session.h"
 
 namespace {
 
@@ -29,7 +39,7 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
       save_timer_(this, save_timer_id) {
   live_main_window = this;
   construction_done = false;
-  exit_countdown_.set_requested_exit([this] { requested_exit(); });
+  exit_countdown_.set_requested_exit([this] { shut_down(); });
 
   Bind(wxEVT_TIMER, &kesl_mw::OnTimer, this, main_loop_timer_id);
   Bind(wxEVT_TIMER, &kesl_mw::OnSaveTimer, this, save_timer_id);
@@ -39,14 +49,30 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   Bind(wxEVT_SIZE, &kesl_mw::on_size, this);
 
   create_text_windows();
-  delayed_initialization();
+  settings_view_ = std::make_unique<kesl_mw_settings_view>(*this, TesselConfig::instance());
+  session_ports_ = std::make_unique<kesl_mw_session_ports>(*this, *main_display_, *input_window_);
+  session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
+                                                 kesl_client_system_config::instance());
+  connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());
+  commands_ = std::make_unique<kesl_mw_command_host>(*this, *main_display_, *input_window_, *connection_commands_);
+
+  SetBackgroundColour(*wxBLACK);
+  focus_input_window();
+  construction_done = true;
+  start_timers();
 }
 
 kesl_mw::~kesl_mw() {
+  components_.stop_all();
   commands_.reset();
+  connection_commands_.reset();
+  session_.reset();
+  settings_view_.reset();
   main_loop_timer_.Stop();
   save_timer_.Stop();
   kesl_set_tick_interval(0);
+  // An exit under way must still reach its forced end if the process lingers.
+  if (exit_countdown_.value() > 0) kesl_exit_timer::instance().take_over(exit_countdown_, main_loop_interval_ms);
   if (live_main_window == this) {
     live_main_window = nullptr;
     construction_done = false;
@@ -55,20 +81,25 @@ kesl_mw::~kesl_mw() {
 
 bool kesl_mw::construction_finished() const { return construction_done && live_main_window == this; }
 
-void kesl_mw::delayed_initialization() {
-  build_menus();
-  SetBackgroundColour(*wxBLACK);
-  focus_input_window();
-  place_automap();
-  place_group_display();
-  update_map_menu_and_tooltips();
-  construction_done = true;
-  start_timers();
-  start_audio_if_enabled();
-  apply_audio_switches();
+void kesl_mw::start() {
+  if (started_) return;
+  started_ = true;
+  components_.start_all();
   connect_to_game_server();
-  start_soundpack_updater();
 }
+
+void kesl_mw::connect_to_game_server() {
+  kesl_main_loop& loop = kesl_the_main_loop();
+  if (!loop.sockets()) loop.set_sockets(&kesl_socket_registry::process());
+  // The trust key and the client key share one override folder.
+  kesl_rpc_set_key_directory(kesl_client_get_config_directory());
+  const kesl_server_address& server = kesl_app_command_line().game_server;
+  game_connection& connection = session_->connection();
+  if (!server.host.empty()) connection.set_server(server.host.c_str(), server.port);
+  connection.connect(0);
+}
+
+kesl_session_state kesl_mw::session_state() const { return session_->state(); }
 
 void kesl_mw::start_timers() {
   main_loop_timer_.Start(main_loop_interval_ms, wxTIMER_CONTINUOUS);
@@ -122,18 +153,18 @@ void kesl_mw::open_pending_browser() {
   append_deferred_text("\n");
 }
 
-void kesl_mw::requested_exit() {
-  stop_audio_output();
-  popups_record_geometry();
-  popups_close_all();
+void kesl_mw::shut_down() {
+  components_.record_geometry_all();
+  components_.stop_all();
   save_character_config();
+  std::fflush(nullptr);
   main_loop_timer_.Stop();
   save_timer_.Stop();
   Destroy();
 }
 
 void kesl_mw::OnSaveTimer(wxTimerEvent&) {
-  popups_record_geometry();
+  components_.record_geometry_all();
   save_character_config();
 }
 
@@ -145,13 +176,7 @@ void kesl_mw::OnClose(wxCloseEvent& event) {
     return;
   }
   kesl_log_at(2, "kesl_mw::OnClose() final\n");
-  popups_record_geometry();
-  popups_close_all();
-  save_character_config();
-  std::fflush(nullptr);
-  main_loop_timer_.Stop();
-  save_timer_.Stop();
-  Destroy();
+  shut_down();
 }
 
 void kesl_mw::got_focus() {
@@ -172,6 +197,12 @@ void kesl_mw::on_activate(wxActivateEvent& event) {
 void kesl_mw::on_size(wxSizeEvent& event) {
   notify_of_resize();
   event.Skip();
+}
+
+void kesl_mw::layout_now() {
+  layout_window();
+  Refresh();
+  Update();
 }
 
 void kesl_mw::notify_of_resize() {

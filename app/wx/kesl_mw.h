@@ -1,24 +1,35 @@
 #pragma once
-// The main window. Its main-loop timer runs the client: every 20 ms one pass
-// of the main loop, then the work that was deferred to a tick (text composed
-// elsewhere, a browser to open, an unfinished line, a relayout) and the exit
-// countdown. A second timer saves the character's settings every five minutes.
+// The main window. It creates the client's parts and hands each its ports;
+// what happens is decided by those parts. Its main-loop timer runs the
+// client: every 20 ms one pass of the main loop, then the work deferred to a
+// tick (text composed elsewhere, a browser to open, an unfinished line, a
+// relayout) and the exit countdown. A second timer records geometry and
+// saves the character's settings every five minutes.
+//
+// Building the window connects nothing: start-up calls start() once it has
+// finished, which starts the registered features and makes the first
+// connection.
 
 #include <memory>
 
 #include <wx/timer.h>
 
+#include "app/component_list.h"
 #include "app/deferred_text.h"
 #include "app/exit_countdown.h"
 #include "app/process_command.h"
 #include "app/unfinished_line_watch.h"
+#include "session/session_state.h"
 #include "widgets/wx/kesl_frame.h"
 
 class kesl_main_ansi_display;
 class kesl_input_window;
 class kesl_mw_command_host;
 class kesl_command_host;
-class kesl_mw_connection;
+class kesl_game_session;
+class kesl_game_connection_commands;
+class kesl_mw_session_ports;
+class kesl_mw_settings_view;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -29,19 +40,19 @@ class kesl_mw : public kesl_frame {
   static constexpr int start_width = 984;
   static constexpr int start_height = 728;
 
-  // session_state values
-  static constexpr int not_logged_in = 0;
-  static constexpr int character_creation = 1;
-  static constexpr int logged_in = 2;
-  static constexpr int logged_off = 3;
-
   kesl_mw(const wxString& title, const wxPoint& position, const wxSize& size);
   ~kesl_mw() override;
+
+  // Once start-up has finished: the features start and the first connection
+  // is made. Runs once.
+  void start();
 
   // Every orderly exit goes through here: the window closes 19 ticks later.
   void system_shutdown_handler();
   // Lays the window out again when its client size really changed.
   void notify_of_resize();
+  // Lays the window out and repaints it now.
+  void layout_now();
   // Text to show in the main display at the next tick.
   void append_deferred_text(const char* text);
   // Asks for a relayout at the next tick.
@@ -49,7 +60,7 @@ class kesl_mw : public kesl_frame {
   // Gives the keyboard focus back to the input window at the next tick.
   static void request_focus_return();
 
-  int session_state = not_logged_in;
+  kesl_session_state session_state() const;
 
   // Runs a line of text: echo, the client's own commands, or the server.
   // Text that a server message supplied must say so through `origin`.
@@ -59,9 +70,8 @@ class kesl_mw : public kesl_frame {
   // What the client commands act on; the menus show the keyboard list and
   // the version screen through it (app/text_screens.h).
   kesl_command_host* command_host() const;
-  // The game connection's window side (mw_connection.cpp); null until the
-  // delayed initialization made it.
-  kesl_mw_connection* connection() const { return connection_.get(); }
+  // Where a feature registers for start, geometry and stop.
+  kesl_component_list& components() { return components_; }
 
   bool construction_finished() const;
   bool relayout_pending() const { return relayout_pending_; }
@@ -71,14 +81,13 @@ class kesl_mw : public kesl_frame {
   wxTimer& save_timer() { return save_timer_; }
 
  private:
-  // Carries out the connection's window effects through the hooks below.
-  friend class kesl_mw_connection;
-
-  void delayed_initialization();
   // The main display and the input window under it (main_window_commands.cpp).
   void create_text_windows();
   void start_timers();
-  void requested_exit();
+  void connect_to_game_server();
+  // The one way the window goes: features record their geometry and stop,
+  // the character's settings are saved, and the window is destroyed.
+  void shut_down();
 
   void OnTimer(wxTimerEvent& event);
   void OnSaveTimer(wxTimerEvent& event);
@@ -88,26 +97,14 @@ class kesl_mw : public kesl_frame {
   void on_size(wxSizeEvent& event);
   void got_focus();
   void open_pending_browser();
-
-  // Steps carried out by other parts of the client (kesl_mw_hooks.cpp).
-  void build_menus();
-  void place_automap();
-  void place_group_display();
-  void update_map_menu_and_tooltips();
-  void start_audio_if_enabled();
-  void apply_audio_switches();
-  void connect_to_game_server();
-  void start_soundpack_updater();
   void focus_input_window();
   void show_deferred_text(const char* text);
-  bool main_display_has_unfinished_line();
-  void show_unfinished_line();
   void layout_window();
-  void stop_audio_output();
-  void popups_record_geometry();
-  void popups_close_all();
   void save_character_config();
   void verify_program_exit();
+  // Text after the main display's last line feed (kesl_mw_hooks.cpp).
+  bool main_display_has_unfinished_line();
+  void show_unfinished_line();
 
   wxTimer main_loop_timer_;
   wxTimer save_timer_;
@@ -115,12 +112,17 @@ class kesl_mw : public kesl_frame {
   int last_client_width_ = -1;
   int last_client_height_ = -1;
   bool relayout_pending_ = false;
+  bool started_ = false;
   kesl_exit_countdown exit_countdown_;
   kesl_unfinished_line_watch unfinished_line_;
+  kesl_component_list components_;
   kesl_main_ansi_display* main_display_ = nullptr;
   kesl_input_window* input_window_ = nullptr;
+  std::unique_ptr<kesl_mw_settings_view> settings_view_;
+  std::unique_ptr<kesl_mw_session_ports> session_ports_;
+  std::unique_ptr<kesl_game_session> session_;
+  std::unique_ptr<kesl_game_connection_commands> connection_commands_;
   std::unique_ptr<kesl_mw_command_host> commands_;
-  std::unique_ptr<kesl_mw_connection> connection_;
 };
 
 // The main window while it exists, else nullptr.

@@ -1,49 +1,29 @@
-// Steps of the main window that belong to parts of the client not built in
-// yet. Each says what it will do; until then it does nothing, except where a
-// simpler stand-in keeps the window usable (noted on the function).
-// focus_input_window, show_deferred_text and layout_window (for now the text
-// column only) live with the text windows in main_window_commands.cpp;
-// connect_to_game_server with the connection in mw_connection.cpp.
+// Where the main window's former stub hooks went. A feature now registers in
+// the window's component list (app/component_list.h: start, record geometry,
+// stop) and fills its slot in the game session's ports
+// (session/session_ports.h); the window itself keeps no hook for it.
+//
+//   build_menus, place_automap, place_group_display  -> the menu, automap and
+//       group features' start() in kesl_mw::components()
+//   update_map_menu_and_tooltips                     -> kesl_window_effects_port::update_map_menu_items
+//   start_audio_if_enabled, apply_audio_switches     -> the audio feature's start()
+//   stop_audio_output                                -> the audio feature's stop()
+//   start_soundpack_updater                          -> the updater's start()
+//   popups_record_geometry, popups_close_all         -> the popups' record_geometry() and stop(), and
+//                                                       kesl_popups_port for the session
+//   connect_to_game_server                           -> kesl_mw::start(), after start-up
+//
+// What remains here waits for the main display's unfinished-line support.
 
 #include "app/wx/kesl_mw.h"
 #include "config/tessel_config.h"
 #include "core/log.h"
-
-// Will build the menu bar and set the layout and group-display check marks.
-void kesl_mw::build_menus() {}
-
-// Will dock the automap in the window or the main display, or float it in its frame.
-void kesl_mw::place_automap() {}
-
-// Will make the group display a child of the window (layouts 1, 2) or of the main display (layout 0).
-void kesl_mw::place_group_display() {}
-
-// Will update the map-size menu items, the automap's visibility and the tooltip switch.
-void kesl_mw::update_map_menu_and_tooltips() {}
-
-// Will start the audio output when sounds or music are on, switching both off if it cannot.
-void kesl_mw::start_audio_if_enabled() {}
-
-// Will stop sound effects or suspend the music channels that are switched off.
-void kesl_mw::apply_audio_switches() {}
-
-// Will point the sound pack at the configuration directory and start its updater.
-void kesl_mw::start_soundpack_updater() {}
 
 // Will ask the main display whether text after its last line feed is waiting.
 bool kesl_mw::main_display_has_unfinished_line() { return false; }
 
 // Will have the main display show its unfinished line now.
 void kesl_mw::show_unfinished_line() {}
-
-// Will stop the audio output.
-void kesl_mw::stop_audio_output() {}
-
-// Will record the position and size of every open popup window in the character configuration.
-void kesl_mw::popups_record_geometry() {}
-
-// Will close every popup window (game text then goes to the main display again).
-void kesl_mw::popups_close_all() {}
 
 // Writes the loaded character's configuration file (char_configs/<name>.cfg);
 // with no character loaded there is nothing to write.

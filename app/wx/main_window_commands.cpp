@@ -23,11 +23,12 @@ kesl_command_line_input* make_client_editor(wxWindow* parent, const wxString& na
 
 }  // namespace
 
-kesl_mw_command_host::kesl_mw_command_host(kesl_mw& window, kesl_main_ansi_display& display, kesl_input_window& input)
+kesl_mw_command_host::kesl_mw_command_host(kesl_mw& window, kesl_main_ansi_display& display, kesl_input_window& input,
+                                           kesl_connection_commands& connection)
     : window_(window),
       display_(display),
       input_(input),
-      processor_(*this, TesselConfig::instance()),
+      processor_(*this, TesselConfig::instance(), &connection),
       key_hooks_(*this, processor_, TesselConfig::instance()) {
   editor_of(input_).set_target(&key_hooks_);
 }
@@ -62,7 +63,7 @@ void kesl_mw_command_host::copy_input_selection() { input_.editor()->copy_select
 void kesl_mw_command_host::paste_into_input() { input_.editor()->manual_clipboard_paste(); }
 std::string kesl_mw_command_host::input_history_text() const { return input_.editor()->list_history(); }
 
-int kesl_mw_command_host::session_state() const { return window_.session_state; }
+kesl_session_state kesl_mw_command_host::session_state() const { return window_.session_state(); }
 void kesl_mw_command_host::system_shutdown_handler() { window_.system_shutdown_handler(); }
 const char* kesl_mw_command_host::launcher_version() const { return kesl_launcher_version(); }
 const char* kesl_mw_command_host::config_directory() const { return kesl_client_get_config_directory(); }
@@ -98,7 +99,6 @@ void kesl_mw::create_text_windows() {
   hooks.open_url = [](const char* url) { open_url(url); };
   hooks.paste_clipboard = [this] { input_window_->editor()->manual_clipboard_paste(); };
   main_display_->set_hooks(std::move(hooks));
-  commands_ = std::make_unique<kesl_mw_command_host>(*this, *main_display_, *input_window_);
 }
 
 kesl_command_host* kesl_mw::command_host() const { return commands_.get(); }

@@ -17,6 +17,7 @@
 #include "display/wx/command_line_input.h"
 
 class kesl_mw;
+class kesl_connection_commands;
 class kesl_main_ansi_display;
 class wxWindow;
 
@@ -39,7 +40,8 @@ class tessel_command_line_editor : public kesl_command_line_input {
 
 class kesl_mw_command_host : public kesl_command_host {
  public:
-  kesl_mw_command_host(kesl_mw& window, kesl_main_ansi_display& display, kesl_input_window& input);
+  kesl_mw_command_host(kesl_mw& window, kesl_main_ansi_display& display, kesl_input_window& input,
+                       kesl_connection_commands& connection);
   ~kesl_mw_command_host() override;
 
   kesl_command_processor& processor() { return processor_; }
@@ -70,7 +72,7 @@ class kesl_mw_command_host : public kesl_command_host {
   void paste_into_input() override;
   std::string input_history_text() const override;
 
-  int session_state() const override;
+  kesl_session_state session_state() const override;
   void system_shutdown_handler() override;
   const char* launcher_version() const override;
   const char* config_directory() const override;

@@ -142,6 +142,8 @@ void startup_build_main_window() {
   auto* window = new kesl_mw("Vellmoor", wxDefaultPosition, wxSize(kesl_mw::start_width, kesl_mw::start_height));
   window->Show(true);
   wxTheApp->SetTopWindow(window);
+  // The last step: only a finished start-up connects.
+  window->start();
 }
 
 const kesl_gl_attribute_list& kesl_preferred_gl_attributes() { return preferred_gl_attributes; }

@@ -107,7 +107,7 @@ void run_line(kesl_mw& window, std::string_view line) {
 
 std::string kesl_test_control_dump_text(kesl_mw& window) {
   std::string out;
-  out += "session_state " + std::to_string(window.session_state) + "\n";
+  out += "session_state " + std::to_string(kesl_state_number(window.session_state())) + "\n";
   out += "title " + std::string(window.GetTitle().utf8_str()) + "\n";
   const bool hidden = window.input_window() && window.input_window()->editor() &&
                       window.input_window()->editor()->hidden_input();

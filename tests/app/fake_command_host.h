@@ -25,7 +25,7 @@ class fake_command_host : public kesl_command_host {
   bool hidden = false;
   bool channel_following = true;
   int rows = 21;
-  int state = 0;
+  kesl_session_state state = kesl_session_state::not_logged_in;
   std::string launcher;
   std::string history_text = "\nRecent Command History:\n 1 - look\n";
 
@@ -87,7 +87,7 @@ class fake_command_host : public kesl_command_host {
   void copy_input_selection() override { calls.push_back("copy input selection"); }
   void paste_into_input() override { calls.push_back("paste"); }
   std::string input_history_text() const override { return history_text; }
-  int session_state() const override { return state; }
+  kesl_session_state session_state() const override { return state; }
   void system_shutdown_handler() override { calls.push_back("shutdown"); }
   const char* launcher_version() const override { return launcher.c_str(); }
   const char* config_directory() const override { return "/home/p/.config/Vellmoor"; }
@@ -107,9 +107,6 @@ class fake_command_host : public kesl_command_host {
 
 class fake_connection : public kesl_connection_commands {
  public:
-  fake_connection() { kesl_set_connection_commands(this); }
-  ~fake_connection() override { kesl_set_connection_commands(nullptr); }
-
   bool is_connected = false;
   std::vector<std::string> sent;
   std::vector<int> connects;

@@ -25,13 +25,13 @@ kesl_key_press fkey(int number, bool ctrl = false, bool shift = false, bool alt 
 }
 
 struct key_commands_test : ::testing::Test, command_fixture {
-  kesl_command_processor processor{host, config};
+  kesl_command_processor processor{host, config, &connection};
   kesl_key_hooks hooks{host, processor, config};
 };
 
 TEST_F(key_commands_test, function_keys_send_aliases_without_echo_once_logged_in) {
   connection.is_connected = true;
-  host.state = 2;
+  host.state = kesl_session_state::logged_in;
   host.locked = true;
   EXPECT_TRUE(hooks.on_key(fkey(5, false, true)));
   EXPECT_TRUE(hooks.on_key(fkey(1, true)));
@@ -42,7 +42,7 @@ TEST_F(key_commands_test, function_keys_send_aliases_without_echo_once_logged_in
   EXPECT_EQ(host.transcript, "");
   EXPECT_FALSE(host.locked);
 
-  host.state = 0;
+  host.state = kesl_session_state::not_logged_in;
   EXPECT_FALSE(hooks.on_key(fkey(1)));
   EXPECT_EQ(connection.sent.size(), 4u);
 }

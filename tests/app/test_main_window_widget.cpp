@@ -13,11 +13,13 @@
 #include "support/log_capture.h"
 #include "app/main_loop.h"
 #include "app/wx/builtin_images.h"
+#include "app/wx/exit_timer.h"
 #include "app/wx/kesl_mw.h"
 #include "app/wx/kesl_wx.h"
 #include "app/wx/startup_sequence.h"
 #include "core/http_fork.h"
 #include "core/tick_timer.h"
+#include "display/wx/ansi_display.h"
 #include "widgets/wx/kesl_frame.h"
 
 #include "support/wx_test_environment.h"
@@ -56,6 +58,8 @@ class main_window_test : public ::testing::Test {
     flush_deletions();
     kesl_the_main_loop().set_sockets(nullptr);
     kesl_set_spawn_function({});
+    // It outlives windows and tests; nothing of this test may tick later.
+    kesl_exit_timer::instance().Stop();
   }
 
   void tick() {
@@ -80,7 +84,7 @@ TEST_F(main_window_test, is_built_with_its_title_size_and_running_timers) {
   EXPECT_EQ(window->GetName(), "kesl frame main window");
   EXPECT_EQ(kesl_main_window(), window);
   EXPECT_TRUE(window->construction_finished());
-  EXPECT_EQ(window->session_state, kesl_mw::not_logged_in);
+  EXPECT_EQ(window->session_state(), kesl_session_state::not_logged_in);
 
   EXPECT_TRUE(window->main_loop_timer().IsRunning());
   EXPECT_EQ(window->main_loop_timer().GetId(), 114);
@@ -137,6 +141,36 @@ TEST_F(main_window_test, the_countdown_forces_the_end_one_tick_after_the_window_
   window->system_shutdown_handler();
   for (int i = 0; i < 20; i++) tick();  // deletion is pending, so the timer still reaches tick 20
   EXPECT_EQ(end_statuses, (std::vector<int>{0}));
+}
+
+TEST_F(main_window_test, the_forced_end_still_comes_when_the_process_outlives_the_window) {
+  window->system_shutdown_handler();
+  for (int i = 0; i < 19; i++) tick();
+  flush_deletions();
+  ASSERT_FALSE(watched);
+  // The window's timer went with it; another carries the countdown on.
+  kesl_exit_timer& timer = kesl_exit_timer::instance();
+  EXPECT_TRUE(timer.IsRunning());
+  EXPECT_EQ(timer.GetInterval(), kesl_mw::main_loop_interval_ms);
+  EXPECT_EQ(timer.countdown().value(), 1);
+  EXPECT_TRUE(end_statuses.empty());
+  timer.Notify();  // tick 20
+  EXPECT_EQ(end_statuses, (std::vector<int>{0}));
+  EXPECT_FALSE(timer.IsRunning());
+}
+
+TEST_F(main_window_test, a_window_without_an_exit_under_way_leaves_no_countdown_behind) {
+  watched->Destroy();
+  flush_deletions();
+  EXPECT_FALSE(kesl_exit_timer::instance().IsRunning());
+}
+
+TEST_F(main_window_test, building_the_window_connects_nothing_until_start_up_starts_it) {
+  tick();
+  std::string shown;
+  for (const kesl_render_list* r = window->main_display()->render_list().first(); r; r = r->next)
+    shown.append(r->text, r->length);
+  EXPECT_EQ(shown.find("Connecting"), std::string::npos);
 }
 
 TEST_F(main_window_test, the_close_box_asks_for_an_orderly_exit_instead_of_closing) {

@@ -13,7 +13,7 @@ namespace {
 const std::string dashes(73, '-');
 
 struct process_command_test : ::testing::Test, command_fixture {
-  kesl_command_processor processor{host, config};
+  kesl_command_processor processor{host, config, &connection};
 
   void run(const char* text, bool echo = false, kesl_command_origin origin = kesl_command_origin::player) {
     processor.process_command(text, echo, origin);
@@ -35,7 +35,7 @@ TEST_F(process_command_test, echo_shows_the_line_in_its_colours) {
   };
   for (const auto& row : table) {
     fake_command_host window;
-    kesl_command_processor local(window, config);
+    kesl_command_processor local(window, config, &connection);
     config.set_local_echo(row.local_echo);
     config.set_cmd_separator(row.separator);
     local.process_command(row.text, true);
@@ -185,9 +185,9 @@ TEST_F(process_command_test, version_screen) {
   EXPECT_TRUE(host.called("follow end"));
 
   fake_command_host window;
-  kesl_command_processor local(window, config);
+  kesl_command_processor local(window, config, &connection);
   window.launcher = "2.5";
-  window.state = 2;
+  window.state = kesl_session_state::logged_in;
   connection.is_connected = true;
   local.process_command("//ver", false);
   EXPECT_NE(window.transcript.find("\nLauncher Version:          2.5\nClient config directory:"), std::string::npos);
@@ -204,12 +204,12 @@ TEST_F(process_command_test, command_and_keyboard_lists) {
   EXPECT_EQ(host.transcript.substr(host.transcript.size() - 6), "-={W}\n");
 
   fake_command_host window;
-  kesl_command_processor local(window, config);
+  kesl_command_processor local(window, config, &connection);
   local.process_command("//help", false);
   EXPECT_NE(window.transcript.find("\nControl \\         - (abort) erase current line"), std::string::npos);
   EXPECT_EQ(window.transcript.find("F1-F12"), std::string::npos);
   EXPECT_NE(window.transcript.find("\nUp/Down           - look through previous commands{Y}"), std::string::npos);
-  window.state = 2;
+  window.state = kesl_session_state::logged_in;
   window.transcript.clear();
   local.process_command("//help", false);
   EXPECT_NE(window.transcript.find("\nF1-F12            - trigger aliases 'f01' through 'f12'\nUp/Down"),

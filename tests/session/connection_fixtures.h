@@ -52,10 +52,10 @@ class recording_owner : public kesl_connection_owner {
     hidden = on;
     events.push_back(on ? "hidden on" : "hidden off");
   }
-  int current_session_state() const override { return state; }
-  void set_session_state(int value) override {
-    state = value;
-    events.push_back("state " + std::to_string(value));
+  kesl_session_state current_session_state() const override { return static_cast<kesl_session_state>(state); }
+  void set_session_state(kesl_session_state value) override {
+    state = kesl_state_number(value);
+    events.push_back("state " + std::to_string(state));
   }
   void set_title(const char* text) override {
     title = text;
@@ -72,8 +72,8 @@ class recording_owner : public kesl_connection_owner {
     events.push_back("ping " + std::to_string(my_latency));
   }
   void run_menu_command(const char* text) override { events.push_back(std::string("command ") + text); }
-  void show_disconnect_dialog(int session_state) override {
-    events.push_back("disconnect dialog " + std::to_string(session_state));
+  void show_disconnect_dialog(kesl_session_state session_state) override {
+    events.push_back("disconnect dialog " + std::to_string(kesl_state_number(session_state)));
   }
   void register_game_services(kesl_rpc_channel_interface* services) override {
     ++registrations;

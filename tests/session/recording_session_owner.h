@@ -60,9 +60,9 @@ class recording_session_owner : public kesl_session_owner {
     title = text;
     calls.push_back("title " + title);
   }
-  void set_session_state(int s) override {
-    state = s;
-    calls.push_back("state " + std::to_string(s));
+  void set_session_state(kesl_session_state s) override {
+    state = kesl_state_number(s);
+    calls.push_back("state " + std::to_string(state));
   }
   void set_input_history(const char* name) override { calls.push_back(std::string("history ") + name); }
   void set_input_keep_last_command(bool on) override { calls.push_back(std::string("keep last ") + (on ? "1" : "0")); }

@@ -93,19 +93,19 @@ TEST_F(ConnectionScreens, WithoutAConnectionTheOperationsSaySo) {
 
 TEST_F(ConnectionScreens, StatusCodesLogResetTheParserAndWriteTheirTexts) {
   log_capture log(2);
-  connection.socket_update_start_connection_status(2);
+  connection.socket_update_start_connection_status(kesl_connect_progress::transport_up);
   EXPECT_TRUE(log.contains("kesl_mw::socket_update_start_connection_status() got status 2.\n"));
   EXPECT_TRUE(log.contains("connect status success\n"));
   EXPECT_TRUE(owner.screen.empty());
   EXPECT_EQ(owner.count("reset parser"), 1);
 
-  connection.socket_update_start_connection_status(1);
+  connection.socket_update_start_connection_status(kesl_connect_progress::failed);
   EXPECT_TRUE(log.contains("connect status failed\n"));
   EXPECT_EQ(owner.screen, "Unable to connect to remote server.\nPlease check your network connection.\n");
   EXPECT_EQ(owner.count("reset parser"), 2);
 
   owner.forget();
-  connection.socket_update_start_connection_status(4);
+  connection.socket_update_start_connection_status(kesl_connect_progress::authenticated);
   EXPECT_TRUE(log.contains("connect status auth success\n"));
   EXPECT_EQ(owner.history, "connected");
   EXPECT_TRUE(owner.has("refresh"));

@@ -1,0 +1,98 @@
+#include "app/wx/mw_session_ports.h"
+
+#include <wx/utils.h>
+
+#include "app/pass_stats.h"
+#include "app/wx/kesl_mw.h"
+#include "core/log.h"
+#include "display/wx/ansi_display.h"
+#include "display/wx/command_line_input.h"
+
+// The main display as the session sees it.
+class kesl_mw_session_ports::main_display_view : public kesl_session_text_display {
+ public:
+  explicit main_display_view(kesl_main_ansi_display& display) : display_(display) {}
+  void xdisplay_ansi_text(const char* data, std::size_t length) override {
+    kesl_pass_stats_text_scope timed(data, length);
+    display_.xdisplay_ansi_text(data, length);
+  }
+  void xdisplay_tilde_text(const char* data, std::size_t length) override {
+    display_.xdisplay_tilde_text(data, length);
+  }
+  void display_text(const char* text) override { display_.display_text(text); }
+  void process_ansi_m_code(uint32_t value) override { display_.process_ansi_m_code(value); }
+  void reset_attributes() override { display_.reset_attributes(); }
+  void clear_all() override { display_.clear_all(); }
+  void suspend_updates() override { display_.suspend_updates(); }
+  void resume_updates() override { display_.resume_updates(); }
+  void follow_end() override { display_.follow_end(); }
+  void refresh() override { display_.refresh(); }
+  void parse_colorflash(const char* text) override { display_.parse_colorflash(text); }
+
+ private:
+  kesl_main_ansi_display& display_;
+};
+
+// Only the main display exists so far; popup windows join here.
+class kesl_mw_session_ports::displays : public kesl_text_displays_port {
+ public:
+  explicit displays(main_display_view& main) : main_(main) {}
+  kesl_session_text_display* main_display() override { return &main_; }
+  void refresh_displays_with_new_text() override { main_.refresh(); }
+
+ private:
+  main_display_view& main_;
+};
+
+class kesl_mw_session_ports::input_line : public kesl_input_line_port {
+ public:
+  explicit input_line(kesl_input_window& input) : input_(input) {}
+  void set_history(const char* name) override {
+    if (input_.editor()) input_.editor()->set_history(name);
+  }
+  void set_keep_last_command(bool on) override {
+    if (input_.editor()) input_.editor()->set_select_last_command(on);
+  }
+  void set_hidden(bool on) override {
+    if (!input_.editor()) return;
+    if (on)
+      input_.editor()->set_hidden_input();
+    else
+      input_.editor()->set_normal_input();
+  }
+
+ private:
+  kesl_input_window& input_;
+};
+
+class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
+ public:
+  explicit window_effects(kesl_mw& window) : window_(window) {}
+  void set_title(const char* title) override { window_.SetTitle(wxString::FromUTF8(title)); }
+  void request_relayout() override { window_.request_relayout(); }
+  void layout_and_refresh_now() override { window_.layout_now(); }
+  void alert_sound() override { wxBell(); }
+  void run_menu_command(const char* text) override { window_.process_command(text, false); }
+  void confirm_disconnect(kesl_session_state state) override {
+    // The confirmation dialogs are not built yet; without one nothing happens,
+    // so a logged-in character is never dropped by a single click.
+    kesl_log_at(2, "kesl_mw::verify_disconnect - no confirmation dialog for state %d yet\n",
+                kesl_state_number(state));
+  }
+
+ private:
+  kesl_mw& window_;
+};
+
+kesl_mw_session_ports::kesl_mw_session_ports(kesl_mw& window, kesl_main_ansi_display& display,
+                                             kesl_input_window& input)
+    : main_view_(std::make_unique<main_display_view>(display)),
+      displays_(std::make_unique<displays>(*main_view_)),
+      input_(std::make_unique<input_line>(input)),
+      window_(std::make_unique<window_effects>(window)) {
+  ports_.displays = displays_.get();
+  ports_.input = input_.get();
+  ports_.window = window_.get();
+}
+
+kesl_mw_session_ports::~kesl_mw_session_ports() = default;

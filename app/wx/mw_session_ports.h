@@ -1,0 +1,36 @@
+#pragma once
+// The main window's side of the game session: the ports of the features the
+// window has so far (the main display, the input line, the window itself).
+// Every other slot of the session's ports keeps its do-nothing default until
+// its feature is built.
+
+#include <memory>
+
+#include "session/session_ports.h"
+
+class kesl_mw;
+class kesl_main_ansi_display;
+class kesl_input_window;
+
+class kesl_mw_session_ports {
+ public:
+  kesl_mw_session_ports(kesl_mw& window, kesl_main_ansi_display& display, kesl_input_window& input);
+  ~kesl_mw_session_ports();
+  kesl_mw_session_ports(const kesl_mw_session_ports&) = delete;
+  kesl_mw_session_ports& operator=(const kesl_mw_session_ports&) = delete;
+
+  // The ports, valid while this object lives.
+  const kesl_session_ports& ports() const { return ports_; }
+
+ private:
+  class main_display_view;
+  class displays;
+  class input_line;
+  class window_effects;
+
+  std::unique_ptr<main_display_view> main_view_;
+  std::unique_ptr<displays> displays_;
+  std::unique_ptr<input_line> input_;
+  std::unique_ptr<window_effects> window_;
+  kesl_session_ports ports_;
+};
