@@ -48,7 +48,9 @@ class kesl_http_downloader {
   int read_timeout_ms = 5000;
   int idle_limit_ms = 60000;
   int64_t body_limit = -1;
-  int read_size = 8192;
+  // Bytes asked for per read. 8 KiB reads cost about a third of the rate of
+  // a large loopback transfer; 64 KiB keeps up with common command-line clients.
+  int read_size = 65536;
 
   // Certificates trusted in addition to the system store when TLS is on.
   void add_ssl_trusted_certificate(const std::string& pem) { socket_.add_ssl_trusted_certificate(pem); }

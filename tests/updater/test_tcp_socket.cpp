@@ -51,8 +51,9 @@ TEST(TcpSocket, DataThenCloseGivesTheDataThenAnOrderlyEnd) {
   scripted_http_server server({{send_bytes("some data"), fin()}});
   ASSERT_TRUE(server.ok());
   kesl_tcp_socket socket;
+  EXPECT_EQ(socket.poll_state(), kesl_tcp_socket::unconnected);
   ASSERT_EQ(socket.nonblocking_connect(loopback, server.port(), 2000), 1);
-  EXPECT_EQ(socket.state(), kesl_tcp_socket::connected);
+  EXPECT_EQ(socket.poll_state(), kesl_tcp_socket::connected);
   ASSERT_EQ(socket.write("GET / HTTP/1.1\r\n\r\n", 18, 2000), 18);
   std::string got;
   char buffer[4];
