@@ -14,6 +14,7 @@
 #include "synthetic_font.h"
 #include "widgets/status_painter.h"
 #include "widgets/wx/font.h"
+#include "widgets/wx/image_bitmap.h"
 #include "widgets/wx/sky_bar.h"
 #include "widgets/wx/status_bar.h"
 #include "widgets/wx/status_display.h"
@@ -140,6 +141,22 @@ TEST_F(status_widgets_test, a_flash_running_when_the_widget_goes_never_reaches_i
   delete bar;
   for (int i = 0; i < 25; ++i) kesl_tick_timers().run(kesl_status_display_base::flash_period_ms);
   EXPECT_EQ(kesl_tick_timers().timer_count(), timers);
+}
+
+TEST(image_bitmap, toolkit_images_keep_their_colours_and_alpha) {
+  wxImage image(2, 1);
+  image.SetRGB(0, 0, 10, 20, 30);
+  image.SetRGB(1, 0, 200, 100, 50);
+  const kesl_bitmap opaque = kesl_bitmap_from_image(image);
+  ASSERT_EQ(opaque.GetSize(), (kesl_size{2, 1}));
+  EXPECT_EQ(opaque.GetPixel(0, 0), (kesl_pixel{10, 20, 30, 255}));
+  image.SetAlpha();
+  image.SetAlpha(1, 0, 128);
+  image.SetAlpha(0, 0, 0);
+  const kesl_bitmap icon = kesl_bitmap_from_image(wxBitmap(image));
+  EXPECT_EQ(icon.GetPixel(1, 0), (kesl_pixel{200, 100, 50, 128}));
+  EXPECT_EQ(icon.GetPixel(0, 0).a, 0);
+  EXPECT_FALSE(kesl_bitmap_from_image(wxImage()).IsOk());
 }
 
 kesl_status_bar_images solid_images() {
