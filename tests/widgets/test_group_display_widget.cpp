@@ -54,13 +54,14 @@ TEST_F(group_display_test, data_replaces_the_members_and_fits_the_height) {
 }
 
 TEST_F(group_display_test, switched_off_it_keeps_the_members_but_stays_hidden) {
+  group->set_display_mode(KESL_GROUP_VERTICAL);
+  EXPECT_FALSE(group->IsShown()) << "nothing to show yet";
   group->set_display_mode(0);
   update(two_members);
   EXPECT_EQ(group->members().size(), 2u);
   EXPECT_FALSE(group->IsShown());
   group->set_display_mode(KESL_GROUP_HORIZONTAL);
-  update(two_members);
-  EXPECT_TRUE(group->IsShown());
+  EXPECT_TRUE(group->IsShown()) << "switched on, it shows the group it holds";
   EXPECT_EQ(group->style().orientation, KESL_GROUP_HORIZONTAL);
 }
 

@@ -48,7 +48,9 @@ class status_widgets_test : public ::testing::Test {
     window->paint_now();
   }
   wxFrame* frame = nullptr;
-  const kesl_glyph_table font = synthetic_font();
+  // The toolkit may destroy a test's windows only after the next test has
+  // begun, so the font they point at lives for the whole run.
+  static inline const kesl_glyph_table font = synthetic_font();
 };
 
 TEST_F(status_widgets_test, status_display_paints_its_points_and_repaints_only_on_change) {

@@ -60,7 +60,8 @@ void kesl_group_display::set_placement_mode(int mode) {
 void kesl_group_display::set_display_mode(int mode) {
   display_mode_ = mode;
   style_.orientation = mode == KESL_GROUP_VERTICAL ? KESL_GROUP_VERTICAL : KESL_GROUP_HORIZONTAL;
-  if (mode == 0) Hide();
+  // Switching the panel back on shows the group it already holds.
+  Show(mode != 0 && !members_.empty());
   refresh();
 }
 

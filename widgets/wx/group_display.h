@@ -32,7 +32,8 @@ class kesl_group_display : public kesl_embedded_window {
 
   // 1 child of the main window, 2 inside the main display (fills from the right).
   void set_placement_mode(int mode);
-  // The group_status_display setting: 0 hidden, 1 vertical, 2 horizontal rows.
+  // The group_status_display setting: 0 hidden, 1 vertical, 2 horizontal
+  // rows; a panel holding members is shown at once when switched on.
   void set_display_mode(int mode);
   // "Bar Invert": the bars show the missing part.
   void set_inverted_bars(bool on);
