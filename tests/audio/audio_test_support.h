@@ -18,6 +18,7 @@
 #include "audio/audio_mixer.h"
 #include "audio/audio_object.h"
 #include "audio/audio_output.h"
+#include "ogg_fixtures.h"
 
 // The device as a script: each step succeeds unless told to fail with a code.
 // A successful start runs one callback at once, like a device that begins
@@ -140,42 +141,12 @@ class fake_output_test : public ::testing::Test {
   kesl_audio_backend* previous_ = nullptr;
 };
 
-// A private temporary folder, removed afterwards.
-class temp_folder {
- public:
-  temp_folder() {
-    char pattern[] = "/tmp/vellmoor_audio_XXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
-  }
-  ~temp_folder() {
-    if (!path_.empty()) (void)std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  temp_folder(const temp_folder&) = delete;
-  temp_folder& operator=(const temp_folder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline void write_bytes(const std::string& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-}
-
-// Makes an Ogg Vorbis file of a sine tone with sox and oggenc (folders on the
-// way are created). Tests rely on these tools: a missing one is a failure.
+// Makes an Ogg Vorbis file of a sine tone; a missing tool is a failure.
 inline ::testing::AssertionResult make_ogg(const std::string& file, double seconds, int rate = 44100,
                                            int channels = 2, int frequency = 440) {
-  const std::string wav = file + ".wav";
-  const std::string folder = file.substr(0, file.rfind('/'));
-  const std::string make = "mkdir -p '" + folder + "' && sox -n -r " + std::to_string(rate) + " -c " +
-                           std::to_string(channels) + " -b 16 '" + wav + "' synth " + std::to_string(seconds) +
-                           " sine " + std::to_string(frequency) + " vol 0.5 && oggenc -Q -o '" + file + "' '" + wav +
-                           "' && rm -f '" + wav + "'";
-  if (std::system(make.c_str()) != 0) return ::testing::AssertionFailure() << "could not run: " << make;
-  return ::testing::AssertionSuccess();
+  std::string failed;
+  if (make_ogg_file(file, seconds, rate, channels, frequency, &failed)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "could not run: " << failed;
 }
 
 inline int open_descriptor_count() {
