@@ -38,8 +38,14 @@ std::string kesl_client_system_config::file_path() const {
 }
 
 void kesl_client_system_config::create_default_uuid() {
+  // Ids must differ between installations from their first start on; the
+  // process generator is not seeded that early and is not meant for this.
   char random[25];
-  Random::identifier(random, 24);
+  if (!kesl_secure_random_identifier(random, 24)) {
+    notify("Error in kesl_client_system_config::create_default_uuid() - secure random source failed.", KESL_SANITY);
+    Random::seed_from_clock();
+    Random::identifier(random, 24);
+  }
   uuid_ = random;
   uuid_.replace(0, 4, "DFLT");
   notify("kesl_client_system_config::create_default_uuid() - created default uuid '" + uuid_ + "'", KESL_INFO);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -161,6 +163,41 @@ TEST_F(system_config_test, get_uuid_creates_a_default_only_when_empty) {
   EXPECT_EQ("DFLT", first.substr(0, 4));
   EXPECT_EQ(first, config.get_uuid());
   EXPECT_EQ(0, config.save_count());
+}
+
+// The default id of a fresh installation, made in a forked child: every child
+// starts from the same process state and clock, as two machines starting the
+// client for the first time do.
+std::string default_uuid_of_a_fresh_start() {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    kesl_client_system_config fresh;
+    const std::string uuid = fresh.get_uuid();
+    const ssize_t written = write(fds[1], uuid.data(), uuid.size());
+    _exit(written == static_cast<ssize_t>(uuid.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string uuid;
+  char buffer[64];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) uuid.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return uuid;
+}
+
+TEST_F(system_config_test, two_fresh_starts_get_different_default_ids_even_with_a_fixed_clock) {
+  kesl_set_time_source([] { return int64_t{5000}; }, [] { return int64_t{1700000000}; });
+  const std::string first = default_uuid_of_a_fresh_start();
+  const std::string second = default_uuid_of_a_fresh_start();
+  kesl_set_time_source({}, {});
+  ASSERT_EQ(24u, first.size()) << first;
+  ASSERT_EQ(24u, second.size()) << second;
+  EXPECT_EQ("DFLT", first.substr(0, 4));
+  EXPECT_NE(first, second);
 }
 
 TEST_F(system_config_test, set_uuid_with_nothing_saves_a_fresh_default_and_keeps_the_time) {
