@@ -1,5 +1,8 @@
 #include "config/character_config.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +38,10 @@ constexpr int text_buffer_size = 10000;  // names and font faces: 9,999 characte
 std::string config_directory_or_null() {
   const char* directory = kesl_client_get_config_directory();
   return directory ? directory : "(null)";
+}
+
+std::string character_file_path(const char* name) {
+  return config_directory_or_null() + "/char_configs/" + (name ? name : "(null)") + ".cfg";
 }
 
 }  // namespace
@@ -214,7 +221,7 @@ bool character_config::save_config_xml() const {
     return false;
   }
   const std::string path = directory + "/" + name() + ".cfg";
-  if (!kesl_config_name_is_plain_file_name(name())) {
+  if (!kesl_config_name_is_plain_file_name(name()) || saving_blocked_) {
     // Refused like a name the file system cannot take: nothing is created.
     kesl_log_at(1, "Unable to save config file '%s'.\n", path.c_str());
     return false;
@@ -256,7 +263,7 @@ bool character_config::save_config_xml() const {
 bool fixme_temporary_extract_function(const char* name, character_config* record) {
   kesl_log_at(2, "FIXME::FIXME_temporary_load_function() - trying load of config '%s'.\n", name ? name : "(null)");
   if (!record) return false;
-  const std::string path = config_directory_or_null() + "/char_configs/" + (name ? name : "(null)") + ".cfg";
+  const std::string path = character_file_path(name);
   std::FILE* file = nullptr;
   if (!name || kesl_config_name_is_plain_file_name(name)) file = std::fopen(path.c_str(), "rb");
   if (!file) {
@@ -292,4 +299,19 @@ bool fixme_temporary_extract_function(const char* name, character_config* record
   }
   std::fclose(file);
   return found;
+}
+
+kesl_unreadable_file kesl_keep_unreadable_character_file(const char* name) {
+  if (!name || !kesl_config_name_is_plain_file_name(name)) return kesl_unreadable_file::none;
+  const std::string path = character_file_path(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return kesl_unreadable_file::none;
+  const std::string kept = path + ".unreadable";
+  if (std::rename(path.c_str(), kept.c_str()) == 0) {
+    kesl_log_at(1, "Config file '%s' could not be loaded, kept as '%s'.\n", path.c_str(), kept.c_str());
+    return kesl_unreadable_file::kept_aside;
+  }
+  kesl_log_at(1, "Config file '%s' could not be loaded nor kept aside (%s), it will not be saved over.\n",
+              path.c_str(), std::strerror(errno));
+  return kesl_unreadable_file::left_in_place;
 }

@@ -284,7 +284,7 @@ TEST_F(character_config_test, a_missing_file_is_no_error_and_a_truncated_one_kee
 
 TEST_F(character_config_test, corrupt_values_keep_the_previous_setting_and_do_not_lose_the_rest) {
   write_config("Bad", "<single_config><name>Bad</name>"
-                      "<font>Caf\xE9</font>"
+                      "<font>Caf\x07</font>"
                       "<font_size>big</font_size>"
                       "<automap_size>12</automap_size>"
                       "</single_config>");

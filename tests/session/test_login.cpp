@@ -113,4 +113,21 @@ TEST_F(login_test, the_name_is_the_first_word_cut_to_its_limit) {
   EXPECT_EQ(h.owner.title, "Vellmoor - Player Eve");
 }
 
+
+TEST_F(login_test, settings_that_could_not_be_read_are_told_once_in_the_main_display) {
+  std::filesystem::create_directories(dir + "/char_configs");
+  write_file(dir + "/char_configs/Gil.cfg", "<single_config><name>Someone else</name></single_config>");
+  f.dispatch.process_rx_kv_pair("login", "Gil", 0);
+  int notices = 0;
+  for (const std::string& call : f.owner.main.calls) {
+    notices += call.find("text The saved settings of Gil could not be read.") == 0;
+  }
+  EXPECT_EQ(1, notices) << ::testing::PrintToString(f.owner.main.calls);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/char_configs/Gil.cfg.unreadable"));
+
+  f.owner.main.calls.clear();
+  f.dispatch.process_rx_kv_pair("login", "Gil", 0);
+  EXPECT_TRUE(f.owner.main.calls.empty()) << ::testing::PrintToString(f.owner.main.calls);
+}
+
 }  // namespace
