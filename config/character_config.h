@@ -51,10 +51,17 @@ class character_config {
   // inside it) up to its end, then applies the range checks.
   void load_config_xml(kesl_xml_reader& reader);
   void sanity_check_system_config();
-  // Writes char_configs/<name>.cfg. False (and logged) when the folder or the
-  // file could not be written, the name is not a plain file name, or saving
-  // was blocked; the old file, if any, is then left as it was.
+  // Writes char_configs/<name>.cfg, unless nothing changed since the record
+  // was loaded from it or last saved to it. False (and logged) when the folder
+  // or the file could not be written, the name is not a plain file name, or
+  // saving was blocked; the old file, if any, is then left as it was.
   bool save_config_xml() const;
+  // The file text this record saves as.
+  std::string xml_text() const;
+  // Marks the record as matching its file (after a load), so that a save
+  // with nothing changed writes nothing.
+  void remember_stored_state();
+
   // From now on this record is never written: a file of its name is there
   // that could not be read, nor moved aside.
   void block_saving() { saving_blocked_ = true; }
@@ -96,6 +103,8 @@ class character_config {
   int values_[kesl_config_int_key_count];
   std::list<single_popup_window> popups_;  // front first
   bool saving_blocked_ = false;
+  // What the file holds as far as this record knows; none: not known.
+  mutable std::optional<std::string> stored_text_;
 };
 
 // Finds char_configs/<name>.cfg and loads the single_config element named

@@ -171,6 +171,11 @@ void TesselConfig::keep_unreadable_file(character_config& record) {
   }
 }
 
+void TesselConfig::save_all_settings() {
+  save_character_config_file();
+  system_.flush_pending_save();
+}
+
 std::string TesselConfig::take_player_notice() {
   std::string notice;
   notice.swap(player_notice_);

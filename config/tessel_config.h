@@ -41,6 +41,10 @@ class TesselConfig {
   // notice for the player is kept until take_player_notice.
   character_config* get_or_load(const char* name);
   void save_character_config_file();
+  // Everything that is due to be written: the loaded character's file and a
+  // change of the system configuration still held back by its once-a-second
+  // limit. The periodic save and the exit path call this.
+  void save_all_settings();
   // Text for the player about settings that could not be read, once; empty
   // when there is nothing to tell.
   std::string take_player_notice();

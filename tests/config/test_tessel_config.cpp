@@ -406,6 +406,7 @@ TEST_F(tessel_config_test, a_hostile_login_name_works_in_memory_and_is_never_a_p
   EXPECT_FALSE(file_exists(appdata / "vellmoor.cfg"));
   EXPECT_EQ("keep", read_file(path("vellmoor.cfg.bak")));
   // The system configuration file is still a system configuration.
+  system.flush_pending_save();  // as at exit: Frank came within a second of the last save
   kesl_client_system_config reread;
   EXPECT_TRUE(reread.load_system_config_file("vellmoor.cfg"));
   EXPECT_STREQ("Frank", reread.curr_config());
