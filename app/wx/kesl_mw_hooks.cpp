@@ -45,9 +45,9 @@ void kesl_mw::popups_record_geometry() {}
 // Will close every popup window (game text then goes to the main display again).
 void kesl_mw::popups_close_all() {}
 
-// Writes the loaded character's configuration file (char_configs/<name>.cfg);
-// with no character loaded there is nothing to write.
-void kesl_mw::save_character_config() { TesselConfig::instance().save_character_config_file(); }
+// Writes the loaded character's configuration file (char_configs/<name>.cfg),
+// if a character is loaded, and a held change of vellmoor.cfg.
+void kesl_mw::save_character_config() { TesselConfig::instance().save_all_settings(); }
 
 // Will ask for confirmation while connected; with no connection there is nothing to confirm.
 void kesl_mw::verify_program_exit() {
