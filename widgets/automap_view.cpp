@@ -211,7 +211,7 @@ const kesl_bitmap& kesl_automap_view::picture() {
 
 void kesl_automap_view::paint(kesl_bitmap& bitmap, const kesl_glyph_table& glyphs) {
   const int w = widget_size(), s = cell_size_, m = w / 2;
-  if (bitmap.GetWidth() != w || bitmap.GetHeight() != w) bitmap.Create(w, w);
+  if (!bitmap.IsOk()) bitmap.Create(w, w);
   bitmap.Clear({0, 0, 0});
   if (!logged_in()) return;
   const kesl_color white{255, 255, 255};

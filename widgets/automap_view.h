@@ -107,7 +107,8 @@ class kesl_automap_view {
 
   // --- painting ---
 
-  // The whole widget, widget_size() square, with labels from `glyphs`.
+  // The whole widget, widget_size() square, with labels from `glyphs`; an
+  // empty bitmap is made that size first.
   void paint(kesl_bitmap& bitmap, const kesl_glyph_table& glyphs);
   // The map picture, redrawn first when the map, the terrain table or the
   // login changed since it was last drawn.
