@@ -11,9 +11,13 @@ class kesl_automap_port {
   // The session state: 2 while the player is logged in. The map is drawn,
   // and walks by pointer accepted, only then.
   virtual int session_state() const = 0;
-  // The player clicked a compass direction; `word` is "north", "up", ...
-  // The owner runs it as the player's own command, echoed.
-  virtual void walk(const char* word) { (void)word; }
+  // The player clicked a compass direction: `word` ("north", "up", ...) is
+  // to run as the player's own typed command, shown in the game text when
+  // `echo` is set (the map always asks for that).
+  virtual void walk(const char* word, bool echo) {
+    (void)word;
+    (void)echo;
+  }
   // A walk failed against a wall. Silent until there is a sound for it.
   virtual void play_wall_bump() {}
   // The cell size changed through the widget (zoom); the owner keeps it in

@@ -189,7 +189,7 @@ bool kesl_automap_view::pointer_moved(int x, int y) {
 const char* kesl_automap_view::pointer_pressed(int x, int y) {
   if (!logged_in()) return nullptr;
   const char* word = kesl_automap_heading_word(kesl_automap_heading_at(x, y, widget_size(), cell_size_));
-  if (word != nullptr) port_->walk(word);
+  if (word != nullptr) port_->walk(word, true);
   return word;
 }
 

@@ -67,7 +67,8 @@ class automap_text_builder {
 class recording_automap_port : public kesl_automap_port {
  public:
   int session_state() const override { return state; }
-  void walk(const char* word) override { walks.emplace_back(word); }
+  // Each walk as its word, with " (echo)" when it asked for an echo.
+  void walk(const char* word, bool echo) override { walks.push_back(std::string(word) + (echo ? " (echo)" : "")); }
   void play_wall_bump() override { ++bumps; }
   void cell_size_changed(int cell_size) override { sizes.push_back(cell_size); }
   void map_closed() override { ++closed; }

@@ -230,7 +230,7 @@ TEST_F(automap_view_test, pointer_walks_only_while_logged_in_and_hover_changes_a
   EXPECT_STREQ(view.pointer_pressed(82, 20), "north");
   EXPECT_STREQ(view.pointer_pressed(150, 150), "down");
   EXPECT_EQ(view.pointer_pressed(82, 82), nullptr);
-  EXPECT_EQ(port.walks, (std::vector<std::string>{"north", "down"}));
+  EXPECT_EQ(port.walks, (std::vector<std::string>{"north (echo)", "down (echo)"}));
   EXPECT_TRUE(view.set_pointer_inside(false));
   EXPECT_EQ(view.hovered(), KESL_HEADING_NONE);
 }

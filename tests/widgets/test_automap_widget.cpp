@@ -73,7 +73,7 @@ TEST_F(automap_widget_test, a_click_on_the_north_arrow_walks_north_only_while_lo
   mouse(wxEVT_LEFT_DOWN, m, m - a);
   mouse(wxEVT_LEFT_DOWN, m, m);  // the dead zone around the player
   mouse(wxEVT_LEFT_DOWN, 160, 4);
-  EXPECT_EQ(port.walks, (std::vector<std::string>{"north", "up"}));
+  EXPECT_EQ(port.walks, (std::vector<std::string>{"north (echo)", "up (echo)"}));
 }
 
 TEST_F(automap_widget_test, hovering_shows_the_compass_and_lights_the_arrow_under_the_pointer) {
