@@ -115,6 +115,21 @@ TEST_F(automap_widget_test, the_display_timer_slides_the_map_and_new_terrain_rea
   EXPECT_EQ(color_at(renderer->back_buffer(), m - 6, m - 6), (kesl_color{0x11, 0x22, 0x33}));
 }
 
+TEST_F(automap_widget_test, the_map_is_black_while_logged_out_and_drawn_from_the_last_data_after_login) {
+  scoped_terrain terrain{{0x40A040}, {0x40A040}, {0x40A040}};
+  automap_text_builder map;
+  map.room(11, 11, 0, 1);
+  port.state = 0;
+  show(map.text());
+  display->session_changed();
+  renderer->paint_now();
+  EXPECT_EQ(color_at(renderer->back_buffer(), m - 6, m - 6), (kesl_color{0, 0, 0}));
+  port.state = 2;
+  display->session_changed();
+  renderer->paint_now();
+  EXPECT_EQ(color_at(renderer->back_buffer(), m - 6, m - 6), (kesl_color{0x40, 0xA0, 0x40}));
+}
+
 TEST_F(automap_widget_test, the_frame_flashes_white_and_black_in_200_ms_fires_and_the_title_follows_the_state) {
   set_button_theme_color(KESL_THEME_GREY);
   const kesl_color theme = kesl_current_button_theme().colors[0];

@@ -53,6 +53,11 @@ void kesl_automap_display::clear() {
   refresh();
 }
 
+void kesl_automap_display::session_changed() {
+  renderer_->refresh();
+  refresh();
+}
+
 void kesl_automap_display::start_flash() { timers_.start(flash_timer_, flash_fires, flash_period_ms); }
 
 void kesl_automap_display::set_cell_size(int size) {

@@ -28,6 +28,8 @@ class kesl_automap_display : public kesl_embedded_window {
   void clear();
   // The frame flashes white and black for 20 fires 200 ms apart.
   void start_flash();
+  // The session state changed: title and map are drawn again for it.
+  void session_changed();
 
   // Zoom, then the display and its map take the new size.
   void set_cell_size(int size);
