@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/default_hosts.h"
 #include "core/log.h"
+#include "session/default_hosts.h"
 
 kesl_command_line::kesl_command_line()
     : game_server{kesl_default_game_host, kesl_default_game_port},

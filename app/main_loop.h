@@ -8,16 +8,7 @@
 #include <functional>
 #include <vector>
 
-// What the socket registry does for the main loop; each call covers every
-// registered socket, in registry order.
-class kesl_main_loop_sockets {
- public:
-  virtual ~kesl_main_loop_sockets() = default;
-  virtual void read_all() = 0;           // one poll with a zero time-out, then receive
-  virtual void process_input_all() = 0;  // finish connects, run received data up the stack
-  virtual void once_a_second_all() = 0;  // keepalive and transaction time-outs
-  virtual void write_all() = 0;          // send what is queued
-};
+#include "kesl_rpc/main_loop_sockets.h"
 
 // Gaps between passes, kept for inspection in a debugger or a test; never shown.
 struct kesl_main_loop_stall_statistics {

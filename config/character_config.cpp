@@ -1,5 +1,8 @@
 #include "config/character_config.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +38,10 @@ constexpr int text_buffer_size = 10000;  // names and font faces: 9,999 characte
 std::string config_directory_or_null() {
   const char* directory = kesl_client_get_config_directory();
   return directory ? directory : "(null)";
+}
+
+std::string character_file_path(const char* name) {
+  return config_directory_or_null() + "/char_configs/" + (name ? name : "(null)") + ".cfg";
 }
 
 }  // namespace
@@ -202,29 +209,8 @@ void character_config::sanity_check_system_config() {
   }
 }
 
-bool character_config::save_config_xml() const {
-  kesl_log_at(3, "character_config::save_config_xml %s\n", name());
-  const std::string directory = config_directory_or_null() + "/char_configs";
-  string_buffer message;
-  const bool directory_ok = kesl_create_and_check_writeable_directory(directory.c_str(), 0700, &message) != 0;
-  const std::string check = "Checking config directory: " + directory + (directory_ok ? "" : " [FAIL]");
-  library_code_notify(check.c_str(), KESL_INFO, KESL_MOD_CLIENT_CONFIGDIR);
-  if (!directory_ok) {
-    kesl_log_at(2, "Unable to create directory for config file '%s'.\n", directory.c_str());
-    return false;
-  }
-  const std::string path = directory + "/" + name() + ".cfg";
-  if (!kesl_config_name_is_plain_file_name(name())) {
-    // Refused like a name the file system cannot take: nothing is created.
-    kesl_log_at(1, "Unable to save config file '%s'.\n", path.c_str());
-    return false;
-  }
-  kesl_atomic_file file(path);
-  if (!file.open()) {
-    kesl_log_at(1, "Unable to save config file '%s'.\n", path.c_str());
-    return false;
-  }
-  kesl_xml_atomic_writer w(file);
+std::string character_config::xml_text() const {
+  kesl_xml_string_writer w;
   w.write_tag("single_config", true);
   w.write_leaf("name", name());
   w.write_leaf("font", font() ? font() : "");
@@ -245,18 +231,53 @@ bool character_config::save_config_xml() const {
   }
   w.end_tag("popup_window_list", true);
   w.end_tag("single_config", true);
-  if (w.failed() || !file.commit()) {
+  return w.text();
+}
+
+void character_config::remember_stored_state() { stored_text_ = xml_text(); }
+
+bool character_config::save_config_xml() const {
+  kesl_log_at(3, "character_config::save_config_xml %s\n", name());
+  const std::string text = xml_text();
+  if (stored_text_ && *stored_text_ == text) {
+    // Nothing changed since the file was read or written: a server that
+    // switches characters at will costs no writes.
+    kesl_log_at(3, "character_config::save_config_xml %s unchanged, not written.\n", name());
+    return true;
+  }
+  const std::string directory = config_directory_or_null() + "/char_configs";
+  string_buffer message;
+  const bool directory_ok = kesl_create_and_check_writeable_directory(directory.c_str(), 0700, &message) != 0;
+  const std::string check = "Checking config directory: " + directory + (directory_ok ? "" : " [FAIL]");
+  library_code_notify(check.c_str(), KESL_INFO, KESL_MOD_CLIENT_CONFIGDIR);
+  if (!directory_ok) {
+    kesl_log_at(2, "Unable to create directory for config file '%s'.\n", directory.c_str());
+    return false;
+  }
+  const std::string path = directory + "/" + name() + ".cfg";
+  if (!kesl_config_name_is_plain_file_name(name()) || saving_blocked_) {
+    // Refused like a name the file system cannot take: nothing is created.
+    kesl_log_at(1, "Unable to save config file '%s'.\n", path.c_str());
+    return false;
+  }
+  kesl_atomic_file file(path);
+  if (!file.open()) {
+    kesl_log_at(1, "Unable to save config file '%s'.\n", path.c_str());
+    return false;
+  }
+  if (!file.write(text.data(), text.size()) || !file.commit()) {
     kesl_log_at(1, "Unable to save config file '%s'.\n", path.c_str());
     kesl_log_at(1, "character_config::save_config_xml() - %s\n", file.error().c_str());
     return false;
   }
+  stored_text_ = text;
   return true;
 }
 
 bool fixme_temporary_extract_function(const char* name, character_config* record) {
   kesl_log_at(2, "FIXME::FIXME_temporary_load_function() - trying load of config '%s'.\n", name ? name : "(null)");
   if (!record) return false;
-  const std::string path = config_directory_or_null() + "/char_configs/" + (name ? name : "(null)") + ".cfg";
+  const std::string path = character_file_path(name);
   std::FILE* file = nullptr;
   if (!name || kesl_config_name_is_plain_file_name(name)) file = std::fopen(path.c_str(), "rb");
   if (!file) {
@@ -285,6 +306,7 @@ bool fixme_temporary_extract_function(const char* name, character_config* record
     }
   }
   if (found) {
+    record->remember_stored_state();
     kesl_log_at(3, "FIXME::fixme_temporary_extract_function() - Font size %d, '%s'.\n", record->font_size(),
                 record->font() ? record->font() : "(null)");
     kesl_log_at(3, "FIXME::fixme_temporary_extract_function() - Button font size %d, '%s'.\n",
@@ -292,4 +314,19 @@ bool fixme_temporary_extract_function(const char* name, character_config* record
   }
   std::fclose(file);
   return found;
+}
+
+kesl_unreadable_file kesl_keep_unreadable_character_file(const char* name) {
+  if (!name || !kesl_config_name_is_plain_file_name(name)) return kesl_unreadable_file::none;
+  const std::string path = character_file_path(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return kesl_unreadable_file::none;
+  const std::string kept = path + ".unreadable";
+  if (std::rename(path.c_str(), kept.c_str()) == 0) {
+    kesl_log_at(1, "Config file '%s' could not be loaded, kept as '%s'.\n", path.c_str(), kept.c_str());
+    return kesl_unreadable_file::kept_aside;
+  }
+  kesl_log_at(1, "Config file '%s' could not be loaded nor kept aside (%s), it will not be saved over.\n",
+              path.c_str(), std::strerror(errno));
+  return kesl_unreadable_file::left_in_place;
 }

@@ -51,10 +51,21 @@ class character_config {
   // inside it) up to its end, then applies the range checks.
   void load_config_xml(kesl_xml_reader& reader);
   void sanity_check_system_config();
-  // Writes char_configs/<name>.cfg. False (and logged) when the folder or the
-  // file could not be written, or the name is not a plain file name; the old
-  // file, if any, is then left as it was.
+  // Writes char_configs/<name>.cfg, unless nothing changed since the record
+  // was loaded from it or last saved to it. False (and logged) when the folder
+  // or the file could not be written, the name is not a plain file name, or
+  // saving was blocked; the old file, if any, is then left as it was.
   bool save_config_xml() const;
+  // The file text this record saves as.
+  std::string xml_text() const;
+  // Marks the record as matching its file (after a load), so that a save
+  // with nothing changed writes nothing.
+  void remember_stored_state();
+
+  // From now on this record is never written: a file of its name is there
+  // that could not be read, nor moved aside.
+  void block_saving() { saving_blocked_ = true; }
+  bool saving_blocked() const { return saving_blocked_; }
 
   void set_font_from(const char* face_name, int point_size);
   void set_button_font_from(const char* face_name, int point_size);
@@ -91,6 +102,9 @@ class character_config {
   int button_font_size_ = 9;
   int values_[kesl_config_int_key_count];
   std::list<single_popup_window> popups_;  // front first
+  bool saving_blocked_ = false;
+  // What the file holds as far as this record knows; none: not known.
+  mutable std::optional<std::string> stored_text_;
 };
 
 // Finds char_configs/<name>.cfg and loads the single_config element named
@@ -98,3 +112,13 @@ class character_config {
 // null name accepts the first single_config. A name that is not a plain file
 // name is treated as having no file.
 bool fixme_temporary_extract_function(const char* name, character_config* record);
+
+// What became of a character's file that failed to load.
+enum class kesl_unreadable_file { none, kept_aside, left_in_place };
+
+// Called when loading `name` failed: when its file is there all the same, it
+// is renamed to "<name>.cfg.unreadable" (replacing an older such copy), so that
+// the next save cannot overwrite the settings in it. `none` when there is no
+// file (or the name is no plain file name); `left_in_place` when the rename
+// failed, and then the file must not be written over.
+kesl_unreadable_file kesl_keep_unreadable_character_file(const char* name);

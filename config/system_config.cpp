@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "config/config_directory.h"
 #include "core/atomic_file.h"
@@ -38,8 +39,14 @@ std::string kesl_client_system_config::file_path() const {
 }
 
 void kesl_client_system_config::create_default_uuid() {
+  // Ids must differ between installations from their first start on; the
+  // process generator is not seeded that early and is not meant for this.
   char random[25];
-  Random::identifier(random, 24);
+  if (!kesl_secure_random_identifier(random, 24)) {
+    notify("Error in kesl_client_system_config::create_default_uuid() - secure random source failed.", KESL_SANITY);
+    Random::seed_from_clock();
+    Random::identifier(random, 24);
+  }
   uuid_ = random;
   uuid_.replace(0, 4, "DFLT");
   notify("kesl_client_system_config::create_default_uuid() - created default uuid '" + uuid_ + "'", KESL_INFO);
@@ -52,7 +59,10 @@ const char* kesl_client_system_config::get_uuid() {
 
 void kesl_client_system_config::set_uuid(const char* uuid) {
   if (uuid && *uuid) {
-    uuid_ = cut(uuid, uuid_max);
+    std::string given = cut(uuid, uuid_max);
+    // A server may repeat the id at will; only a new one is worth a write.
+    if (given == uuid_) return;
+    uuid_ = std::move(given);
     const int64_t now = kesl_wall_seconds();
     uuid_create_time_ = now > INT_MAX ? INT_MAX : static_cast<int>(now);
     notify("kesl_client_system_config::set_uuid() - final uuid '" + uuid_ + "'", KESL_INFO);
@@ -60,7 +70,7 @@ void kesl_client_system_config::set_uuid(const char* uuid) {
     notify("Error in kesl_client_system_config::set_uuid(), null/empty string.", KESL_SANITY);
     create_default_uuid();
   }
-  save_system_config_file();
+  save_throttle_.request();
 }
 
 void kesl_client_system_config::set_session_name(const char* name) {
@@ -68,14 +78,14 @@ void kesl_client_system_config::set_session_name(const char* name) {
     notify("Error in kesl_client_system_config::set_session_name(), null/empty string.", KESL_SANITY);
     return;
   }
-  if (curr_config_ == name) return;
+  if (curr_config_ == cut(name, curr_config_max)) return;
   curr_config_.clear();
   if (!*name) {
     notify("Error in kesl_client_system_config::set_session_name(), null/empty string.", KESL_SANITY);
   } else {
     curr_config_ = cut(name, curr_config_max);
   }
-  save_system_config_file();
+  save_throttle_.request();
 }
 
 void kesl_client_system_config::set_system_audio(int flag) {
@@ -207,5 +217,6 @@ bool kesl_client_system_config::save_system_config_file() {
     return false;
   }
   ++save_count_;
+  save_throttle_.saved();
   return true;
 }

@@ -1,13 +1,19 @@
 #pragma once
 // The installation-wide settings, kept in "vellmoor.cfg" in the configuration
 // directory: the installation's unique id, the character configuration used
-// last, and the switches for sound effects and music. Every setter that
-// changes something saves the file at once; it is never saved at exit.
+// last, and the switches for sound effects and music. Every setter saves the
+// file only when it changes something. The two the server drives (uuid and
+// session name) save at most once a second: a change within a second of the
+// last save is held and written when the second is over, or at exit through
+// flush_pending_save.
 //
 // The file is written whole to a temporary file and renamed into place, so a
 // failed save leaves the previous file intact and is reported.
 
 #include <string>
+#include <utility>
+
+#include "config/save_throttle.h"
 
 class kesl_client_system_config {
  public:
@@ -31,9 +37,11 @@ class kesl_client_system_config {
   // when it is empty. A default uuid is not saved by itself.
   const char* get_uuid();
   // A uuid from the server: stored (cut to 33), stamped with the current time
-  // and saved. Null or empty creates a default uuid instead and saves that.
+  // and saved (throttled). The uuid already held changes nothing, not even the
+  // time. Null or empty creates a default uuid instead and saves that.
   void set_uuid(const char* uuid);
-  // Remembers the character configuration in use; saves only on change.
+  // Remembers the character configuration in use; saves (throttled) only on
+  // change.
   void set_session_name(const char* name);
   void set_system_audio(int flag);  // saves only on change
   void set_system_music(int flag);  // saves only on change
@@ -50,6 +58,15 @@ class kesl_client_system_config {
   // written.
   int save_count() const { return save_count_; }
 
+  // Writes a change that is still held back by the once-a-second limit. The
+  // main window's exit path calls this (through TesselConfig::save_all_settings).
+  void flush_pending_save() { save_throttle_.flush(); }
+  bool save_pending() const { return save_throttle_.pending(); }
+  // Test seam: the clock and scheduler of that limit (see kesl_save_throttle).
+  void set_save_timing(kesl_save_throttle::clock_function clock, kesl_save_throttle::schedule_function schedule) {
+    save_throttle_.set_timing(std::move(clock), std::move(schedule));
+  }
+
  private:
   void create_default_uuid();
   std::string file_path() const;
@@ -63,4 +80,5 @@ class kesl_client_system_config {
   std::string uuid_;
   int uuid_create_time_ = 0;
   int save_count_ = 0;
+  kesl_save_throttle save_throttle_{[this] { save_system_config_file(); }};
 };

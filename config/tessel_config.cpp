@@ -185,6 +185,7 @@ character_config* TesselConfig::get_or_load(const char* name) {
     kesl_log_at(2, "TesselConfig::get_or_load() - creating new config '%s' based on '%s'\n", name, base.name());
     fresh->copyfrom(base);
     fresh->set_name(name);
+    keep_unreadable_file(*fresh);
   }
   // The active reference must never outlive the record it points to.
   const bool active_was_loaded = loaded_ && active_ == loaded_.get();
@@ -200,6 +201,34 @@ void TesselConfig::save_character_config_file() {
   } else {
     kesl_log_at(3, "TesselConfig::save_character_config_file() - no config loaded, doing nothing.\n");
   }
+}
+
+void TesselConfig::keep_unreadable_file(character_config& record) {
+  const std::string name = record.name();
+  switch (kesl_keep_unreadable_character_file(name.c_str())) {
+    case kesl_unreadable_file::none:
+      return;
+    case kesl_unreadable_file::kept_aside:
+      player_notice_ += "The saved settings of " + name + " could not be read. They were kept as char_configs/" +
+                        name + ".cfg.unreadable, and " + name + " starts with fresh settings.\n";
+      return;
+    case kesl_unreadable_file::left_in_place:
+      record.block_saving();
+      player_notice_ += "The saved settings of " + name + " could not be read. Changes to the settings of " + name +
+                        " will not be saved, so that file stays as it is.\n";
+      return;
+  }
+}
+
+void TesselConfig::save_all_settings() {
+  save_character_config_file();
+  system_.flush_pending_save();
+}
+
+std::string TesselConfig::take_player_notice() {
+  std::string notice;
+  notice.swap(player_notice_);
+  return notice;
 }
 
 void TesselConfig::setup_default_config(const char* previous_name) {

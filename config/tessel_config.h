@@ -44,8 +44,18 @@ class TesselConfig {
   // The record for a name: the default for null or empty, the loaded one when
   // it has that name, else a new one read from its file or copied from the
   // previous (or default) record. The previous named record is saved first.
+  // A character file that is there but cannot be loaded is never written
+  // over: it is moved aside (see kesl_keep_unreadable_character_file) and a
+  // notice for the player is kept until take_player_notice.
   character_config* get_or_load(const char* name);
   void save_character_config_file();
+  // Everything that is due to be written: the loaded character's file and a
+  // change of the system configuration still held back by its once-a-second
+  // limit. The periodic save and the exit path call this.
+  void save_all_settings();
+  // Text for the player about settings that could not be read, once; empty
+  // when there is nothing to tell.
+  std::string take_player_notice();
   void setup_default_config(const char* previous_name);
   void select_character_config(const char* name);
   void reset_to_defaults();
@@ -121,6 +131,7 @@ class TesselConfig {
   void show_status_parts_changed();
   void resize_main_font(int size);
   void set_system_switch(bool music, int flag);
+  void keep_unreadable_file(character_config& record);
 
   // Every public operation that may change a setting holds one: the values
   // are read when the outermost one begins, and the differences told when it ends.
@@ -151,4 +162,5 @@ class TesselConfig {
   std::unique_ptr<character_config> default_;
   std::unique_ptr<character_config> loaded_;
   character_config* active_;
+  std::string player_notice_;
 };

@@ -18,6 +18,19 @@ char symbol_of(unsigned value) {  // 0 to 31
   return value < 10 ? static_cast<char>('0' + value) : static_cast<char>('a' + value - 10);
 }
 
+// One identifier character from a 32-bit random word (its upper half is used).
+char identifier_symbol(uint32_t word, char previous) {
+  unsigned d = static_cast<unsigned>(((static_cast<uint64_t>(word >> 16)) * 36) >> 16);
+  if (d < 10) return static_cast<char>('0' + d);
+  char c = static_cast<char>('a' + d - 10);
+  // Letters easily misread are moved aside, and "g" is never doubled.
+  if (c == 'h') c = 'i';
+  else if (c == 'j') c = 'k';
+  else if (c == 's') c = 't';
+  else if (c == 'g' && previous == 'g') c = 'l';
+  return c;
+}
+
 }  // namespace
 
 kesl_random_generator::kesl_random_generator()
@@ -71,22 +84,7 @@ void kesl_random_generator::identifier(char* dest, int n) {
   if (!dest) return;
   char previous = '\0';
   int i = 0;
-  for (; i < n; ++i) {
-    unsigned d = static_cast<unsigned>(((static_cast<uint64_t>(step() >> 16)) * 36) >> 16);
-    char c;
-    if (d < 10) {
-      c = static_cast<char>('0' + d);
-    } else {
-      c = static_cast<char>('a' + d - 10);
-      // Letters easily misread are moved aside, and "g" is never doubled.
-      if (c == 'h') c = 'i';
-      else if (c == 'j') c = 'k';
-      else if (c == 's') c = 't';
-      else if (c == 'g' && previous == 'g') c = 'l';
-    }
-    dest[i] = c;
-    previous = c;
-  }
+  for (; i < n; ++i) previous = dest[i] = identifier_symbol(step(), previous);
   dest[i] = '\0';
 }
 
@@ -152,6 +150,22 @@ bool kesl_secure_random_text(char* dest, int n) {
     return false;
   }
   for (int i = 0; i < n; ++i) dest[i] = symbol_of(bytes[i] & 31u);  // 256 is a multiple of 32: no bias
+  dest[n] = '\0';
+  return true;
+}
+
+bool kesl_secure_random_identifier(char* dest, int n) {
+  if (!dest || n < 0) return false;
+  std::vector<unsigned char> bytes(static_cast<size_t>(n) * 2 + 1);
+  if (n > 0 && RAND_bytes(bytes.data(), n * 2) != 1) {
+    dest[0] = '\0';
+    return false;
+  }
+  char previous = '\0';
+  for (int i = 0; i < n; ++i) {
+    const uint32_t upper = static_cast<uint32_t>(bytes[2 * i]) << 24 | static_cast<uint32_t>(bytes[2 * i + 1]) << 16;
+    previous = dest[i] = identifier_symbol(upper, previous);
+  }
   dest[n] = '\0';
   return true;
 }

@@ -46,3 +46,8 @@ class Random {
 // n characters of "0"-"9", "a"-"v" from the system's secure random source,
 // then a terminator (dest holds n + 1). Returns false when the source failed.
 bool kesl_secure_random_text(char* dest, int n);
+
+// n identifier characters (the alphabet of kesl_random_generator::identifier)
+// from the system's secure random source, then a terminator. Returns false
+// (and leaves an empty text) when the source failed.
+bool kesl_secure_random_identifier(char* dest, int n);

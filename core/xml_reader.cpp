@@ -109,7 +109,10 @@ kesl_xml_reader::block_result kesl_xml_reader::read_block(char* buffer, int size
              KESL_PERR);
     }
     if (stored < size - 1) {
-      if (c < 32 || c > 126) valid = false;
+      // Bytes from 128 on are characters of the declared ISO-8859-1 (earlier
+      // writers also put 128 to 159 in as they were); controls must come as
+      // character references.
+      if (c < 32 || c == 127) valid = false;
       buffer[stored++] = static_cast<char>(c);
     }
   }
@@ -118,6 +121,32 @@ kesl_xml_reader::block_result kesl_xml_reader::read_block(char* buffer, int size
   compact_string(buffer);
   return block_result::ok;
 }
+
+namespace {
+
+// "&#N;" or "&#xH;" at `text` standing for one byte 1 to 255: that byte and
+// the length of the reference, or a length of 0.
+std::size_t character_reference(const char* text, char* byte) {
+  if (text[0] != '&' || text[1] != '#') return 0;
+  const bool hex = text[2] == 'x' || text[2] == 'X';
+  const char* p = text + (hex ? 3 : 2);
+  unsigned value = 0;
+  int digits = 0;
+  for (;; ++p, ++digits) {
+    int digit;
+    if (*p >= '0' && *p <= '9') digit = *p - '0';
+    else if (hex && *p >= 'a' && *p <= 'f') digit = *p - 'a' + 10;
+    else if (hex && *p >= 'A' && *p <= 'F') digit = *p - 'A' + 10;
+    else break;
+    value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+    if (value > 255) return 0;
+  }
+  if (digits == 0 || *p != ';' || value == 0) return 0;
+  *byte = static_cast<char>(value);
+  return static_cast<std::size_t>(p + 1 - text);
+}
+
+}  // namespace
 
 void kesl_xml_reader::compact_string(char* text) {
   struct entity {
@@ -139,6 +168,11 @@ void kesl_xml_reader::compact_string(char* text) {
         }
       }
       if (known) continue;
+      if (std::size_t length = character_reference(in, out)) {
+        ++out;
+        in += length;
+        continue;
+      }
       notify("Warning in kesl_xml_reader::compact_string(), unknown '&' conversion found?", KESL_PERR);
     }
     *out++ = *in++;

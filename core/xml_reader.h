@@ -43,9 +43,11 @@ class kesl_xml_reader {
   // pushed; 0: a closing tag (popped), end of input or a malformed tag.
   int read_tag(char* buffer, int size);
   // Reads the text of the element just opened and its closing tag. Returns 1
-  // when the text was valid: printable ASCII only, "&lt;", "&gt;", "&amp;"
-  // decoded. Invalid text returns 0 but the closing tag is still consumed, so
-  // the caller stays in step with the document.
+  // when the text was valid: no raw control byte (below 32, or 127); bytes
+  // from 128 on are taken as they are (ISO-8859-1 characters). "&lt;", "&gt;",
+  // "&amp;" and character references "&#N;" / "&#xH;" of 1 to 255 are decoded
+  // to their byte. Invalid text returns 0 but the closing tag is still
+  // consumed, so the caller stays in step with the document.
   int read_data(char* buffer, int size);
   // The same for a number: optional sign, then digits; the leading digits give
   // the value, which saturates at the int limits. 0 when not a number.

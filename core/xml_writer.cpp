@@ -1,5 +1,6 @@
 #include "core/xml_writer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/atomic_file.h"
@@ -19,13 +20,21 @@ int kesl_xml_writer::emit(const char* text, int length) {
 int kesl_xml_writer::emit(const char* text) { return emit(text, static_cast<int>(std::strlen(text))); }
 
 void kesl_xml_writer::emit_escaped(const char* text) {
-  // Runs of plain bytes go out in one piece; bytes above 126 pass unchanged.
+  // Runs of plain bytes go out in one piece. Bytes that are no printable
+  // character of the declared ISO-8859-1 (controls, 127 to 159) go out as
+  // character references, so that the reader gets every byte back.
   const char* run = text;
+  char reference[8];
   for (const char* p = text; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
     const char* entity = nullptr;
-    if (*p == '<') entity = "&lt;";
-    else if (*p == '>') entity = "&gt;";
-    else if (*p == '&') entity = "&amp;";
+    if (c == '<') entity = "&lt;";
+    else if (c == '>') entity = "&gt;";
+    else if (c == '&') entity = "&amp;";
+    else if (c < 32 || (c >= 127 && c < 160)) {
+      std::snprintf(reference, sizeof reference, "&#%u;", static_cast<unsigned>(c));
+      entity = reference;
+    }
     if (!entity) continue;
     emit(run, static_cast<int>(p - run));
     emit(entity);

@@ -29,7 +29,9 @@ class kesl_xml_writer {
   // Opens an element: indentation, "<" name [" " extra] ">" [line feed].
   // The extra text (attributes) is written unescaped.
   void write_tag(const char* name, bool line_break, const char* extra = nullptr);
-  // Text content with "<", ">" and "&" written as entities.
+  // Text content with "<", ">" and "&" written as entities, and control bytes
+  // and bytes 127 to 159 as character references ("&#9;"); other bytes, also
+  // those from 160 on (ISO-8859-1 characters), as they are.
   void write_string(const char* text);
   // Closes the innermost element; `name` (may be null) is only checked.
   void end_tag(const char* name, bool indent);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,6 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   kesl_client_system_config system;
+  // No main loop runs here to carry out a held save later: every change comes
+  // a second after the one before, so each save happens at once.
+  int64_t clock_ms = 0;
+  system.set_save_timing([&clock_ms] { return clock_ms += 1000; }, [](int, std::function<void()>) { check(false); });
   TesselConfig config(system);
   checking_owner owner;
   kesl_session_dispatch dispatch(owner, config, system);

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "app/main_loop.h"
+#include "kesl_rpc/main_loop_sockets.h"
 #include "kesl_rpc/network_socket.h"
 
 struct ssl_st;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/default_hosts.h"
 #include "config/system_config.h"
 #include "core/log.h"
 #include "core/string_buffer.h"
@@ -12,6 +11,7 @@
 #include "session/connection_key.h"
 #include "session/connection_owner.h"
 #include "session/connection_texts.h"
+#include "session/default_hosts.h"
 #include "session/host_cache.h"
 #include "session/rpc_socket.h"
 #include "session/version_report.h"

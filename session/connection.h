@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kesl_rpc/socket_registry.h"
+#include "session/default_hosts.h"
 #include "session/session_state.h"
 
 class kesl_connection_owner;
@@ -22,7 +23,7 @@ class rpc_socket;
 
 class game_connection {
  public:
-  static constexpr int default_port = 3103;
+  static constexpr int default_port = kesl_default_game_port;
   // Longest command sent; the line feed makes one more character.
   static constexpr int max_command_length = 5998;
 
@@ -41,7 +42,7 @@ class game_connection {
   game_connection& operator=(const game_connection&) = delete;
 
   // The server that connect() uses: host and the port taken when none is
-  // given (the built-in host and 3103 until changed).
+  // given (the built-in host and port until changed).
   void set_server(const char* host, int port);
   const std::string& server_host() const { return server_host_; }
   int server_port() const { return server_port_; }

@@ -74,6 +74,15 @@ void kesl_process_login(kesl_session_context& context, const char* value) {
     // any other name keeps its settings in memory.
     config.select_character_config(name.c_str());
   }
+  // Settings that could not be read are news the player must see once.
+  if (kesl_session_text_display* main = owner.main_display()) {
+    const std::string notice = config.take_player_notice();
+    if (!notice.empty()) {
+      main->display_text("\n");
+      main->display_text(notice.c_str());
+      main->display_text("\n");
+    }
+  }
   owner.set_input_history("logged_in");
   owner.set_session_state(kesl_session_state::logged_in);
   owner.set_input_keep_last_command(config.get_cmd_pushthrough() != 0);

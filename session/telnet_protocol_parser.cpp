@@ -1,5 +1,6 @@
 #include "session/telnet_protocol_parser.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/log.h"
@@ -12,6 +13,25 @@ constexpr unsigned char telnet_do = 0xFD;
 constexpr unsigned char telnet_dont = 0xFE;
 constexpr unsigned char telnet_echo_option = 0x01;
 constexpr unsigned char bell = 0x07;
+
+// Bytes that end a run of plain text: everything else is shown as it came.
+constexpr std::array<bool, 256> ends_plain_text = [] {
+  std::array<bool, 256> ends{};
+  ends[0] = true;  // dropped
+  ends[bell] = true;
+  ends[';'] = true;
+  ends[telnet_iac] = true;
+  return ends;
+}();
+
+// A start or end tag begins while a name of its kind is still pending.
+void warn_if_pending(const char* pending_name, const char* kind) {
+  if (pending_name[0] != '\0')
+    kesl_log_at(2,
+                "Warning in telnet_protocol_parser::process_tagged_rx_text(), double %s tags?  Previous was "
+                "'%s'.\n",
+                kind, pending_name);
+}
 
 }  // namespace
 
@@ -29,7 +49,12 @@ void telnet_protocol_parser::process_tagged_rx_text(const char* data, std::size_
   if (!sink_) return;
   if (!data) length = 0;
   sink_->clear_text_received_flags();
-  for (std::size_t i = 0; i < length; ++i) step(static_cast<unsigned char>(data[i]), data, length);
+  std::size_t i = 0;
+  while (i < length) {
+    // Most of the stream is plain text: copy it in runs, not byte by byte.
+    if (state_ == text) i = append_plain_run(data, i, length);
+    if (i < length) step(static_cast<unsigned char>(data[i++]), data, length);
+  }
   flush();
   sink_->refresh_displays_with_new_text();
 }
@@ -46,179 +71,209 @@ void telnet_protocol_parser::append_text(char c) {
   if (text_length_ >= text_buffer) flush();
 }
 
-void telnet_protocol_parser::begin_tag() {
-  if (start_name_[0] != '\0')
-    kesl_log_at(2,
-                "Warning in telnet_protocol_parser::process_tagged_rx_text(), double start tags?  Previous was "
-                "'%s'.\n",
-                start_name_);
-  count_ = 0;
-  clear_start_name();
-  clear_end_name();
+std::size_t telnet_protocol_parser::append_plain_run(const char* data, std::size_t from, std::size_t length) {
+  std::size_t end = from;
+  while (end < length && !ends_plain_text[static_cast<unsigned char>(data[end])]) ++end;
+  // Flushed whenever the buffer fills, exactly as byte by byte.
+  for (std::size_t at = from; at < end;) {
+    const std::size_t room = static_cast<std::size_t>(text_buffer - text_length_);
+    const std::size_t take = end - at < room ? end - at : room;
+    std::memcpy(text_ + text_length_, data + at, take);
+    text_length_ += static_cast<int>(take);
+    at += take;
+    if (text_length_ >= text_buffer) flush();
+  }
+  return end;
 }
 
 void telnet_protocol_parser::step(unsigned char c, const char* block, std::size_t block_length) {
   switch (state_) {
     case text:
-      if (c == telnet_iac) {
-        flush();
-        state_ = after_iac;
-      } else if (c == bell) {
-        // Text before the bell is shown first, wherever the block boundaries fall.
-        flush();
-        sink_->alert_sound();
-      } else if (c == ';') {
-        flush();
-        state_ = after_semicolon;
-      } else if (c != 0) {
-        append_text(static_cast<char>(c));
-      }
+      read_text(c);
       return;
-
     case after_iac:
-      if (c >= telnet_will && c <= telnet_dont) {
-        command_ = c;
-        state_ = telnet_option;
-      } else {
-        state_ = text;
-      }
+      read_telnet_command(c);
       return;
-
     case telnet_option:
-      if (c == telnet_echo_option) {
-        flush();
-        // The server asks for hidden input before a password (0xFE) and
-        // ends it afterwards (0xFD); 0xFB and 0xFC change nothing.
-        if (command_ == telnet_dont)
-          sink_->set_hidden_input(true);
-        else if (command_ == telnet_do)
-          sink_->set_hidden_input(false);
-      }
-      state_ = text;
+      read_telnet_option(c);
       return;
-
     case after_semicolon:
-      if (c == ';') {
-        append_text(';');
-        state_ = text;
-      } else if (c == 's') {
-        begin_tag();
-        state_ = start_tag_name;
-      } else if (c == 't') {
-        begin_tag();
-        state_ = bare_tag_name;
-      } else if (c == 'e') {
-        if (end_name_[0] != '\0')
-          kesl_log_at(2,
-                      "Warning in telnet_protocol_parser::process_tagged_rx_text(), double end tags?  Previous was "
-                      "'%s'.\n",
-                      end_name_);
-        if (start_name_[0] == '\0')
-          kesl_log_at(2,
-                      "Warning in telnet_protocol_parser::process_tagged_rx_text(), end tag '%s' without start "
-                      "tag.\n",
-                      end_name_);
-        count_ = 0;
-        clear_end_name();
-        state_ = end_tag_name;
-      } else {
-        if (kesl_debug_level() >= 2) {
-          kesl_log("Warning in telnet_protocol_parser::process_tagged_rx_text(), semicolon found?\n");
-          const int shown = block_length > logged_block_max ? logged_block_max : static_cast<int>(block_length);
-          kesl_log("Current string data ->%.*s<-\n", shown, block);
-        }
-        append_text(';');
-        append_text(static_cast<char>(c));
-        state_ = text;
-      }
+      read_after_semicolon(c, block, block_length);
       return;
-
     case start_tag_name:
-      if (c == ';') {
-        count_ = 0;
-        state_ = tag_data;
-        return;
-      }
-      start_name_[count_++] = static_cast<char>(c);
-      start_name_[count_] = '\0';
-      if (count_ > name_max) {
-        kesl_log_at(2, "Warning in telnet_protocol_parser::process_tagged_rx_text(), dcs tag '%s' too long?\n",
-                    start_name_);
-        count_ = 0;
-        clear_start_name();
-        state_ = text;
-      }
+      if (c == ';')
+        begin_tag_data();
+      else
+        collect_name(start_name_, c, "dcs");
       return;
-
     case tag_data:
-      if (c == ';') {
-        data_[count_] = '\0';
-        const int length = count_;
-        count_ = 0;
-        state_ = after_semicolon;
-        sink_->process_tagged_data(start_name_, data_, static_cast<std::size_t>(length));
-        data_[0] = '\0';
-      } else if (c == '\r') {
-        // Tagged data never keeps carriage returns.
-      } else if (count_ >= data_max) {
-        kesl_log_at(2,
-                    "Warning in telnet_protocol_parser::process_tagged_rx_text(), tagged data was too long, "
-                    "discarding.\n");
-        count_ = 0;
-        data_[0] = '\0';
-        clear_end_name();
-        state_ = text;
-      } else {
-        data_[count_++] = static_cast<char>(c);
-      }
+      read_tag_data(c);
       return;
-
     case end_tag_name:
-      if (c == ';') {
-        if (std::strcmp(end_name_, start_name_) != 0)
-          kesl_log_at(2,
-                      "Warning telnet_protocol_parser::process_tagged_rx_text(), dce tag '%s' does not match dcs tag "
-                      "'%s'.\n",
-                      end_name_, start_name_);
-        count_ = 0;
-        clear_start_name();
-        clear_end_name();
-        state_ = text;
-        return;
-      }
-      end_name_[count_++] = static_cast<char>(c);
-      end_name_[count_] = '\0';
-      if (count_ > name_max) {
-        kesl_log_at(2, "Warning in telnet_protocol_parser::process_tagged_rx_text(), dce tag '%s' too long?\n",
-                    end_name_);
-        count_ = 0;
-        clear_end_name();
-        state_ = text;
-      }
+      if (c == ';')
+        finish_tag();
+      else
+        collect_name(end_name_, c, "dce");
       return;
-
     case bare_tag_name:
-      if (c == ';') {
-        count_ = 0;
-        state_ = text;
-        static const char no_data[] = "";
-        sink_->process_tagged_data(start_name_, no_data, 0);
-        clear_start_name();
-        return;
-      }
-      start_name_[count_++] = static_cast<char>(c);
-      start_name_[count_] = '\0';
-      if (count_ > name_max) {
-        kesl_log_at(2, "Warning in telnet_protocol_parser::process_tagged_rx_text(), dct tag '%s' too long?\n",
-                    start_name_);
-        count_ = 0;
-        clear_start_name();
-        state_ = text;
-      }
+      if (c == ';')
+        deliver_bare_tag();
+      else
+        collect_name(start_name_, c, "dct");
       return;
-
     default:
       state_ = text;
       return;
   }
+}
+
+void telnet_protocol_parser::read_text(unsigned char c) {
+  if (c == telnet_iac) {
+    flush();
+    state_ = after_iac;
+  } else if (c == bell) {
+    // Text before the bell is shown first, wherever the block boundaries fall.
+    flush();
+    sink_->alert_sound();
+  } else if (c == ';') {
+    flush();
+    state_ = after_semicolon;
+  } else if (c != 0) {
+    append_text(static_cast<char>(c));
+  }
+}
+
+void telnet_protocol_parser::read_telnet_command(unsigned char c) {
+  if (c >= telnet_will && c <= telnet_dont) {
+    command_ = c;
+    state_ = telnet_option;
+  } else {
+    state_ = text;
+  }
+}
+
+void telnet_protocol_parser::read_telnet_option(unsigned char c) {
+  if (c == telnet_echo_option) {
+    flush();
+    // The server asks for hidden input before a password (0xFE) and
+    // ends it afterwards (0xFD); 0xFB and 0xFC change nothing.
+    if (command_ == telnet_dont)
+      sink_->set_hidden_input(true);
+    else if (command_ == telnet_do)
+      sink_->set_hidden_input(false);
+  }
+  state_ = text;
+}
+
+void telnet_protocol_parser::read_after_semicolon(unsigned char c, const char* block, std::size_t block_length) {
+  switch (c) {
+    case ';':
+      append_text(';');
+      state_ = text;
+      return;
+    case 's':
+      begin_tag();
+      state_ = start_tag_name;
+      return;
+    case 't':
+      begin_tag();
+      state_ = bare_tag_name;
+      return;
+    case 'e':
+      begin_end_tag();
+      return;
+    default:
+      if (kesl_debug_level() >= 2) {
+        kesl_log("Warning in telnet_protocol_parser::process_tagged_rx_text(), semicolon found?\n");
+        const int shown = block_length > logged_block_max ? logged_block_max : static_cast<int>(block_length);
+        kesl_log("Current string data ->%.*s<-\n", shown, block);
+      }
+      append_text(';');
+      append_text(static_cast<char>(c));
+      state_ = text;
+      return;
+  }
+}
+
+void telnet_protocol_parser::begin_tag() {
+  warn_if_pending(start_name_, "start");
+  count_ = 0;
+  clear_start_name();
+  clear_end_name();
+}
+
+void telnet_protocol_parser::begin_end_tag() {
+  warn_if_pending(end_name_, "end");
+  if (start_name_[0] == '\0')
+    kesl_log_at(2,
+                "Warning in telnet_protocol_parser::process_tagged_rx_text(), end tag '%s' without start "
+                "tag.\n",
+                end_name_);
+  count_ = 0;
+  clear_end_name();
+  state_ = end_tag_name;
+}
+
+void telnet_protocol_parser::collect_name(char* name, unsigned char c, const char* kind) {
+  name[count_++] = static_cast<char>(c);
+  name[count_] = '\0';
+  if (count_ <= name_max) return;
+  kesl_log_at(2, "Warning in telnet_protocol_parser::process_tagged_rx_text(), %s tag '%s' too long?\n", kind,
+              name);
+  count_ = 0;
+  name[0] = '\0';
+  state_ = text;
+}
+
+void telnet_protocol_parser::begin_tag_data() {
+  count_ = 0;
+  state_ = tag_data;
+}
+
+void telnet_protocol_parser::read_tag_data(unsigned char c) {
+  if (c == ';') {
+    deliver_tag_data();
+  } else if (c == '\r') {
+    // Tagged data never keeps carriage returns.
+  } else if (count_ >= data_max) {
+    kesl_log_at(2,
+                "Warning in telnet_protocol_parser::process_tagged_rx_text(), tagged data was too long, "
+                "discarding.\n");
+    count_ = 0;
+    data_[0] = '\0';
+    clear_end_name();
+    state_ = text;
+  } else {
+    data_[count_++] = static_cast<char>(c);
+  }
+}
+
+void telnet_protocol_parser::deliver_tag_data() {
+  data_[count_] = '\0';
+  const int length = count_;
+  count_ = 0;
+  // The end tag follows as ";e<name>;".
+  state_ = after_semicolon;
+  sink_->process_tagged_data(start_name_, data_, static_cast<std::size_t>(length));
+  data_[0] = '\0';
+}
+
+void telnet_protocol_parser::finish_tag() {
+  if (std::strcmp(end_name_, start_name_) != 0)
+    kesl_log_at(2,
+                "Warning telnet_protocol_parser::process_tagged_rx_text(), dce tag '%s' does not match dcs tag "
+                "'%s'.\n",
+                end_name_, start_name_);
+  count_ = 0;
+  clear_start_name();
+  clear_end_name();
+  state_ = text;
+}
+
+void telnet_protocol_parser::deliver_bare_tag() {
+  count_ = 0;
+  state_ = text;
+  static const char no_data[] = "";
+  sink_->process_tagged_data(start_name_, no_data, 0);
+  clear_start_name();
 }

@@ -62,8 +62,25 @@ class telnet_protocol_parser {
  private:
   void flush();
   void append_text(char c);
+  // Appends the plain text from `from` up to the next byte with a meaning
+  // of its own; returns where that run ends.
+  std::size_t append_plain_run(const char* data, std::size_t from, std::size_t length);
+  // One byte in the current state; `block` is only quoted in a warning.
   void step(unsigned char c, const char* block, std::size_t block_length);
+  void read_text(unsigned char c);
+  void read_telnet_command(unsigned char c);
+  void read_telnet_option(unsigned char c);
+  void read_after_semicolon(unsigned char c, const char* block, std::size_t block_length);
   void begin_tag();
+  void begin_end_tag();
+  // Adds a byte to a start, end or bare tag name; a name longer than
+  // name_max is dropped with its kind ("dcs", "dce", "dct") in the warning.
+  void collect_name(char* name, unsigned char c, const char* kind);
+  void begin_tag_data();
+  void read_tag_data(unsigned char c);
+  void deliver_tag_data();
+  void finish_tag();
+  void deliver_bare_tag();
   void clear_start_name() { start_name_[0] = '\0'; }
   void clear_end_name() { end_name_[0] = '\0'; }
 

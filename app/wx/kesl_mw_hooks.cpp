@@ -25,9 +25,9 @@ bool kesl_mw::main_display_has_unfinished_line() { return false; }
 // Will have the main display show its unfinished line now.
 void kesl_mw::show_unfinished_line() {}
 
-// Writes the loaded character's configuration file (char_configs/<name>.cfg);
-// with no character loaded there is nothing to write.
-void kesl_mw::save_character_config() { TesselConfig::instance().save_character_config_file(); }
+// Writes the loaded character's configuration file (char_configs/<name>.cfg),
+// if a character is loaded, and a held change of vellmoor.cfg.
+void kesl_mw::save_character_config() { TesselConfig::instance().save_all_settings(); }
 
 // Will ask for confirmation while connected; with no connection there is nothing to confirm.
 void kesl_mw::verify_program_exit() {

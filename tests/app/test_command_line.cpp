@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/default_hosts.h"
+#include "session/default_hosts.h"
 #include "support/log_capture.h"
 
 namespace {

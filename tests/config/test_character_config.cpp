@@ -284,7 +284,7 @@ TEST_F(character_config_test, a_missing_file_is_no_error_and_a_truncated_one_kee
 
 TEST_F(character_config_test, corrupt_values_keep_the_previous_setting_and_do_not_lose_the_rest) {
   write_config("Bad", "<single_config><name>Bad</name>"
-                      "<font>Caf\xE9</font>"
+                      "<font>Caf\x07</font>"
                       "<font_size>big</font_size>"
                       "<automap_size>12</automap_size>"
                       "</single_config>");
@@ -368,6 +368,38 @@ TEST_F(character_config_test, a_failed_save_leaves_the_old_file_intact) {
     ++entries;
   }
   EXPECT_EQ(1, entries);  // no temporary files left
+}
+
+TEST_F(character_config_test, a_record_is_written_only_when_it_differs_from_its_file) {
+  const auto inode_of = [&](const std::string& name) {
+    struct stat st {};
+    stat(file_of(name).c_str(), &st);
+    return st.st_ino;
+  };
+  character_config c;
+  c.set_name("Same");
+  ASSERT_TRUE(c.save_config_xml());
+  const ino_t first = inode_of("Same");
+  EXPECT_TRUE(c.save_config_xml());  // nothing changed: no write, and no failure either
+  EXPECT_EQ(first, inode_of("Same"));
+
+  character_config loaded;
+  ASSERT_TRUE(fixme_temporary_extract_function("Same", &loaded));
+  EXPECT_TRUE(loaded.save_config_xml());
+  EXPECT_EQ(first, inode_of("Same"));
+
+  loaded.set(kesl_config_key::automap_size, 33);
+  EXPECT_TRUE(loaded.save_config_xml());
+  EXPECT_NE(first, inode_of("Same"));
+  EXPECT_NE(std::string::npos, read_file(file_of("Same")).find("<automap_size>33</automap_size>"));
+
+  // A save that failed does not count as stored: the next one tries again.
+  loaded.set(kesl_config_key::automap_size, 34);
+  fail_writes_after(0);
+  EXPECT_FALSE(loaded.save_config_xml());
+  kesl_atomic_file::set_write_function({});
+  EXPECT_TRUE(loaded.save_config_xml());
+  EXPECT_NE(std::string::npos, read_file(file_of("Same")).find("<automap_size>34</automap_size>"));
 }
 
 TEST_F(character_config_test, a_folder_that_cannot_be_created_fails_the_save) {

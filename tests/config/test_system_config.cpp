@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/system_config.h"
 #include "config_test_env.h"
@@ -11,7 +16,25 @@ namespace {
 
 class system_config_test : public config_dir_test {
  protected:
+  void SetUp() override {
+    config_dir_test::SetUp();
+    // Unless a test stops it, every change comes a second after the one
+    // before, so each may save at once.
+    config.set_save_timing([this] { return clock_ms += step_ms; }, [this](int delay, std::function<void()> run) {
+      scheduled.push_back({delay, std::move(run)});
+    });
+  }
   std::string cfg() const { return path("vellmoor.cfg"); }
+  // Runs the calls scheduled so far, as the main loop would once they are due.
+  void run_scheduled() {
+    auto due = std::move(scheduled);
+    scheduled.clear();
+    for (auto& call : due) call.second();
+  }
+
+  int64_t clock_ms = 100000;
+  int64_t step_ms = 1000;
+  std::vector<std::pair<int, std::function<void()>>> scheduled;
   kesl_client_system_config config;
 };
 
@@ -163,6 +186,41 @@ TEST_F(system_config_test, get_uuid_creates_a_default_only_when_empty) {
   EXPECT_EQ(0, config.save_count());
 }
 
+// The default id of a fresh installation, made in a forked child: every child
+// starts from the same process state and clock, as two machines starting the
+// client for the first time do.
+std::string default_uuid_of_a_fresh_start() {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    kesl_client_system_config fresh;
+    const std::string uuid = fresh.get_uuid();
+    const ssize_t written = write(fds[1], uuid.data(), uuid.size());
+    _exit(written == static_cast<ssize_t>(uuid.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string uuid;
+  char buffer[64];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) uuid.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return uuid;
+}
+
+TEST_F(system_config_test, two_fresh_starts_get_different_default_ids_even_with_a_fixed_clock) {
+  kesl_set_time_source([] { return int64_t{5000}; }, [] { return int64_t{1700000000}; });
+  const std::string first = default_uuid_of_a_fresh_start();
+  const std::string second = default_uuid_of_a_fresh_start();
+  kesl_set_time_source({}, {});
+  ASSERT_EQ(24u, first.size()) << first;
+  ASSERT_EQ(24u, second.size()) << second;
+  EXPECT_EQ("DFLT", first.substr(0, 4));
+  EXPECT_NE(first, second);
+}
+
 TEST_F(system_config_test, set_uuid_with_nothing_saves_a_fresh_default_and_keeps_the_time) {
   config.load_system_config_file("vellmoor.cfg");
   config.set_uuid("server-given-id-that-is-longer-than-thirty-three");
@@ -237,6 +295,78 @@ TEST_F(system_config_test, a_read_only_directory_makes_the_save_fail_and_keeps_t
   EXPECT_FALSE(config.save_system_config_file());
   chmod(dir.c_str(), 0700);
   EXPECT_EQ(before, read_file(cfg()));
+}
+
+
+TEST_F(system_config_test, a_stream_of_server_ids_saves_at_most_once_a_second_and_always_the_last_one) {
+  config.load_system_config_file("vellmoor.cfg");
+  step_ms = 0;  // the clock stands still unless the test moves it
+  for (int i = 0; i < 3000; ++i) config.set_uuid(("id-" + std::to_string(i)).c_str());
+  EXPECT_EQ(1, config.save_count());  // the first change, at once
+  EXPECT_NE(std::string::npos, read_file(cfg()).find("<uuid>id-0</uuid>"));
+  ASSERT_EQ(1u, scheduled.size());  // one call for the rest, not one per event
+  EXPECT_EQ(1000, scheduled[0].first);
+
+  clock_ms += 400;
+  run_scheduled();  // early: nothing yet, asks again for the rest of the second
+  EXPECT_EQ(1, config.save_count());
+  ASSERT_EQ(1u, scheduled.size());
+  EXPECT_EQ(600, scheduled[0].first);
+
+  clock_ms += 600;
+  run_scheduled();
+  EXPECT_EQ(2, config.save_count());
+  EXPECT_FALSE(config.save_pending());
+  EXPECT_NE(std::string::npos, read_file(cfg()).find("<uuid>id-2999</uuid>"));
+  EXPECT_TRUE(scheduled.empty());
+
+  // The same id again is no change: no write, no new time stamp.
+  const int stamp = config.uuid_create_time();
+  clock_ms += 5000;
+  kesl_set_time_source({}, [] { return int64_t{2000000000}; });
+  config.set_uuid("id-2999");
+  kesl_set_time_source({}, {});
+  EXPECT_EQ(2, config.save_count());
+  EXPECT_EQ(stamp, config.uuid_create_time());
+  EXPECT_TRUE(scheduled.empty());
+}
+
+TEST_F(system_config_test, a_held_change_is_written_at_exit_and_a_later_full_save_takes_it_along) {
+  config.load_system_config_file("vellmoor.cfg");
+  step_ms = 0;
+  config.set_session_name("First");
+  config.set_session_name("Last");
+  config.set_uuid("held-id");
+  EXPECT_EQ(1, config.save_count());
+  EXPECT_TRUE(config.save_pending());
+  config.flush_pending_save();
+  EXPECT_EQ(2, config.save_count());
+  EXPECT_FALSE(config.save_pending());
+  kesl_client_system_config reread;
+  ASSERT_TRUE(reread.load_system_config_file("vellmoor.cfg"));
+  EXPECT_STREQ("Last", reread.curr_config());
+  EXPECT_STREQ("held-id", reread.uuid());
+  config.flush_pending_save();  // nothing held: nothing written
+  EXPECT_EQ(2, config.save_count());
+
+  // A switch the player flips saves at once and writes the held name with it.
+  config.set_session_name("Later");
+  config.set_system_audio(0);
+  EXPECT_EQ(3, config.save_count());
+  EXPECT_FALSE(config.save_pending());
+  run_scheduled();
+  EXPECT_EQ(3, config.save_count());
+  EXPECT_NE(std::string::npos, read_file(cfg()).find("<curr_config>Later</curr_config>"));
+
+  // A name longer than the field is the same name once it is cut.
+  clock_ms += 1000;
+  const std::string long_name(300, 'x');
+  config.set_session_name(long_name.c_str());
+  config.set_session_name(long_name.c_str());
+  clock_ms += 1000;
+  run_scheduled();
+  EXPECT_EQ(4, config.save_count());
+  EXPECT_FALSE(config.save_pending());
 }
 
 }  // namespace

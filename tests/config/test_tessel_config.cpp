@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -406,9 +407,93 @@ TEST_F(tessel_config_test, a_hostile_login_name_works_in_memory_and_is_never_a_p
   EXPECT_FALSE(file_exists(appdata / "vellmoor.cfg"));
   EXPECT_EQ("keep", read_file(path("vellmoor.cfg.bak")));
   // The system configuration file is still a system configuration.
+  system.flush_pending_save();  // as at exit: Frank came within a second of the last save
   kesl_client_system_config reread;
   EXPECT_TRUE(reread.load_system_config_file("vellmoor.cfg"));
   EXPECT_STREQ("Frank", reread.curr_config());
+}
+
+
+TEST_F(tessel_config_test, accented_names_and_font_faces_keep_their_settings_across_starts) {
+  // Latin-1 and UTF-8 spellings of accented names, and a name with every
+  // other byte the file-name rule lets through.
+  std::string every_allowed_byte;
+  for (int c = 32; c < 256; ++c) {
+    if (c != '/' && c != '\\' && c != 127) every_allowed_byte += static_cast<char>(c);
+  }
+  const std::string names[] = {"\xD8rjan", "\xC3\x98rjan", "Bj\xC3\xB6rk", every_allowed_byte};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    {
+      kesl_client_system_config first_run_system;
+      first_run_system.load_system_config_file("vellmoor.cfg");
+      TesselConfig first_run(first_run_system);
+      first_run.select_character_config(name.c_str());
+      first_run.set_automap_size(17);
+      first_run.active().set_font_from("Caf\xE9 Mono \xC3\xA9\x85", 12);
+      first_run.save_character_config_file();
+    }
+    kesl_client_system_config next_system;
+    ASSERT_TRUE(next_system.load_system_config_file("vellmoor.cfg"));
+    EXPECT_EQ(name, next_system.curr_config());
+    TesselConfig next_start(next_system);
+    next_start.setup_default_config(next_system.curr_config());
+    EXPECT_EQ(name, next_start.active().name());
+    EXPECT_EQ(17, next_start.get_automap_size());
+    EXPECT_STREQ("Caf\xE9 Mono \xC3\xA9\x85", next_start.active().font());
+    EXPECT_EQ(12, next_start.active().font_size());
+    EXPECT_EQ("", next_start.take_player_notice());
+  }
+}
+
+TEST_F(tessel_config_test, a_file_that_cannot_be_loaded_is_kept_aside_once_and_never_written_over) {
+  const std::string unreadable = file_of("Dora") + ".unreadable";
+  const std::string contents[] = {
+      "<single_config><name>Somebody else</name><sky_bar>0</sky_bar></single_config>",
+      "\x01\x02 not a configuration at all",
+  };
+  std::filesystem::create_directories(path("char_configs"));
+  write_file(unreadable, "an older copy");
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content);
+    write_file(file_of("Dora"), content);
+    TesselConfig start(system);
+    start.select_character_config("Dora");
+    EXPECT_STREQ("Dora", start.active().name());
+    start.set_automap_size(21);
+    start.save_character_config_file();
+
+    EXPECT_EQ(content, read_file(unreadable));  // one copy: the latest file that failed
+    EXPECT_NE(std::string::npos, read_file(file_of("Dora")).find("<automap_size>21</automap_size>"));
+    const std::string notice = start.take_player_notice();
+    EXPECT_NE(std::string::npos, notice.find("Dora.cfg.unreadable")) << notice;
+    EXPECT_EQ("", start.take_player_notice());
+  }
+  // The fresh file loads again: nothing more is moved.
+  TesselConfig later(system);
+  later.select_character_config("Dora");
+  EXPECT_EQ(21, later.get_automap_size());
+  EXPECT_EQ("", later.take_player_notice());
+  EXPECT_EQ(contents[1], read_file(unreadable));
+
+  // A missing file is only a new character, no news for the player.
+  TesselConfig other(system);
+  other.select_character_config("Newcomer");
+  EXPECT_EQ("", other.take_player_notice());
+  EXPECT_FALSE(file_exists(file_of("Newcomer") + ".unreadable"));
+}
+
+TEST_F(tessel_config_test, a_file_that_cannot_be_loaded_nor_moved_aside_is_never_saved_over) {
+  const std::string content = "<single_config><name>Eve's twin</name></single_config>";
+  std::filesystem::create_directories(file_of("Eve") + ".unreadable");
+  write_file(file_of("Eve") + ".unreadable/occupied", "a folder in the way");
+  write_file(file_of("Eve"), content);
+  config.select_character_config("Eve");
+  config.set_automap_size(30);
+  config.save_character_config_file();
+  config.select_character_config("Frank");  // the switch saves too
+  EXPECT_EQ(content, read_file(file_of("Eve")));
+  EXPECT_NE(std::string::npos, config.take_player_notice().find("will not be saved"));
 }
 
 }  // namespace

@@ -101,3 +101,15 @@ TEST_F(random_test, secure_text_uses_the_same_alphabet) {
   EXPECT_EQ(std::string(a).find_first_not_of("0123456789abcdefghijklmnopqrstuv"), std::string::npos);
   EXPECT_STRNE(a, b);
 }
+
+TEST_F(random_test, secure_identifier_uses_the_identifier_alphabet_and_leaves_the_process_generator_alone) {
+  const kesl_random_generator before = Random::snapshot();
+  char id[2001];
+  ASSERT_TRUE(kesl_secure_random_identifier(id, 2000));
+  const std::string ids = id;
+  EXPECT_EQ(ids.size(), 2000u);
+  EXPECT_EQ(ids.find_first_not_of("0123456789abcdefgiklmnopqrtuvwxyz"), std::string::npos) << "no h, j or s";
+  EXPECT_EQ(ids.find("gg"), std::string::npos);
+  EXPECT_NE(ids.find('z'), std::string::npos);
+  EXPECT_TRUE(Random::snapshot() == before);
+}

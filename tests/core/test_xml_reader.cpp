@@ -130,15 +130,10 @@ TEST(xml_reader, integers_take_sign_and_leading_digits_and_saturate) {
   }
 }
 
-TEST(xml_reader, text_with_bytes_outside_printable_ascii_fails_but_the_reader_stays_in_step) {
-  for (const char* value : {"caf\xE9", "two\nlines", "tab\there", "del\x7F"}) {
-    kesl_xml_string_writer w;
-    w.write_tag("doc", true);
-    w.write_leaf("bad", value);
-    w.write_leaf("good", "ok");
-    w.end_tag("doc", true);
-
-    kesl_xml_memory_reader r(w.text());
+TEST(xml_reader, text_with_raw_control_bytes_fails_but_the_reader_stays_in_step) {
+  for (const char* value : {"two\nlines", "tab\there", "del\x7F", "bell\x07"}) {
+    const std::string doc = std::string("<doc>\n  <bad>") + value + "</bad>\n  <good>ok</good>\n</doc>\n";
+    kesl_xml_memory_reader r(doc);
     char name[100];
     char text[100];
     ASSERT_EQ(1, r.read_tag(name, sizeof name));
@@ -149,6 +144,54 @@ TEST(xml_reader, text_with_bytes_outside_printable_ascii_fails_but_the_reader_st
     EXPECT_STREQ("good", name);
     ASSERT_EQ(1, r.read_data(text, sizeof text));
     EXPECT_STREQ("ok", text);
+  }
+}
+
+TEST(xml_reader, every_byte_but_nul_round_trips_through_the_writer_in_text_and_names) {
+  std::string all_bytes;
+  for (int c = 1; c < 256; ++c) all_bytes += static_cast<char>(c);
+  const std::string values[] = {all_bytes, "\xD8rjan", "\xC3\x98rjan", "Bj\xC3\xB6rk \xE9\xA0\xFF", "\x80\x9F\x7F"};
+  for (const std::string& value : values) {
+    kesl_xml_string_writer w;
+    w.write_tag("doc", true);
+    w.write_leaf(value.c_str(), value.c_str());
+    w.end_tag("doc", true);
+
+    kesl_xml_memory_reader r(w.text());
+    char name[1000];
+    char text[1000];
+    ASSERT_EQ(1, r.read_tag(name, sizeof name));
+    ASSERT_EQ(1, r.read_tag(name, sizeof name)) << value;
+    EXPECT_EQ(value, name);
+    ASSERT_EQ(1, r.read_data(text, sizeof text)) << value;
+    EXPECT_EQ(value, text);
+    EXPECT_EQ(1, r.depth());
+  }
+}
+
+TEST(xml_reader, latin1_bytes_and_character_references_are_taken_and_bad_references_stay_as_text) {
+  struct reference_case {
+    const char* content;
+    const char* expected;
+    int warnings;
+  };
+  const reference_case cases[] = {
+      {"\xD8rjan \x98", "\xD8rjan \x98", 0},   // raw bytes from 128 on, as earlier files hold them
+      {"&#216;&#xd8;&#XD8;&#65;", "\xD8\xD8\xD8" "A", 0},
+      {"a&#9;b&#x0A;c", "a\tb\nc", 0},
+      {"&#0;&#256;&#x100;", "&#0;&#256;&#x100;", 3},  // no byte: kept as written
+      {"&#;&#x;&#65", "&#;&#x;&#65", 3},
+      {"&#99999999999999999999;", "&#99999999999999999999;", 1},
+  };
+  for (const reference_case& c : cases) {
+    captured_log log;
+    kesl_xml_memory_reader r(std::string("<v>") + c.content + "</v>");
+    char name[100];
+    char text[100];
+    ASSERT_EQ(1, r.read_tag(name, sizeof name));
+    ASSERT_EQ(1, r.read_data(text, sizeof text)) << c.content;
+    EXPECT_STREQ(c.expected, text) << c.content;
+    EXPECT_EQ(c.warnings, log.count("unknown '&' conversion found?")) << c.content;
   }
 }
 

@@ -45,12 +45,13 @@ TEST(xml_writer, nested_document_is_indented_two_blanks_per_level_with_leaves_on
   EXPECT_FALSE(w.failed());
 }
 
-TEST(xml_writer, escapes_only_angle_brackets_and_ampersand_in_text_and_names) {
+TEST(xml_writer, escapes_markup_as_entities_and_bytes_that_are_no_printable_character_as_references) {
   kesl_xml_string_writer w;
-  w.write_tag("a&b", false);
-  w.write_string("x<y>z&\"q' \xE9\x7F");
-  w.end_tag("a&b", false);
-  EXPECT_EQ("<a&amp;b>x&lt;y&gt;z&amp;\"q' \xE9\x7F</a&amp;b>\n", w.text());
+  w.write_tag("a&b\x98", false);
+  w.write_string("x<y>z&\"q' \xE9\xA0\xFF\x7F\x80\x9F\t\n\x01");
+  w.end_tag("a&b\x98", false);
+  EXPECT_EQ("<a&amp;b&#152;>x&lt;y&gt;z&amp;\"q' \xE9\xA0\xFF&#127;&#128;&#159;&#9;&#10;&#1;</a&amp;b&#152;>\n",
+            w.text());
 }
 
 TEST(xml_writer, extra_text_is_written_unescaped_after_a_blank) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,6 +113,61 @@ TEST_F(login_test, the_name_is_the_first_word_cut_to_its_limit) {
   session_fixture h;
   h.dispatch.process_rx_kv_pair("login", "Eve\nx", 0);
   EXPECT_EQ(h.owner.title, "Vellmoor - Player Eve");
+}
+
+
+TEST_F(login_test, settings_that_could_not_be_read_are_told_once_in_the_main_display) {
+  std::filesystem::create_directories(dir + "/char_configs");
+  write_file(dir + "/char_configs/Gil.cfg", "<single_config><name>Someone else</name></single_config>");
+  f.dispatch.process_rx_kv_pair("login", "Gil", 0);
+  int notices = 0;
+  for (const std::string& call : f.owner.main.calls) {
+    notices += call.find("text The saved settings of Gil could not be read.") == 0;
+  }
+  EXPECT_EQ(1, notices) << ::testing::PrintToString(f.owner.main.calls);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/char_configs/Gil.cfg.unreadable"));
+
+  f.owner.main.calls.clear();
+  f.dispatch.process_rx_kv_pair("login", "Gil", 0);
+  EXPECT_TRUE(f.owner.main.calls.empty()) << ::testing::PrintToString(f.owner.main.calls);
+}
+
+
+TEST_F(login_test, a_server_flooding_ids_and_logins_writes_the_system_file_at_most_once_a_second) {
+  int64_t clock_ms = 50000;
+  std::vector<std::function<void()>> scheduled;
+  f.system.set_save_timing([&] { return clock_ms; },
+                           [&](int, std::function<void()> run) { scheduled.push_back(std::move(run)); });
+  // The character files are written once, when each record is new; switching
+  // back and forth with nothing changed writes them no more.
+  const auto inode_of = [&](const char* name) {
+    struct stat st {};
+    stat((dir + "/char_configs/" + name + ".cfg").c_str(), &st);
+    return st.st_ino;
+  };
+  ino_t hal = 0;
+  ino_t ida = 0;
+  for (int i = 0; i < 1000; ++i) {
+    f.dispatch.process_rx_kv_pair("uuid", ("server-id-" + std::to_string(i)).c_str(), 0);
+    f.dispatch.process_rx_kv_pair("login", i % 2 ? "Hal" : "Ida", 0);
+    if (i == 2) {
+      hal = inode_of("Hal");
+      ida = inode_of("Ida");
+      ASSERT_NE(0u, hal);
+      ASSERT_NE(0u, ida);
+    }
+  }
+  EXPECT_EQ(hal, inode_of("Hal"));
+  EXPECT_EQ(ida, inode_of("Ida"));
+  EXPECT_EQ(1, f.system.save_count());
+  EXPECT_EQ(1u, scheduled.size());
+
+  clock_ms += 1000;
+  for (auto& run : scheduled) run();
+  EXPECT_EQ(2, f.system.save_count());
+  const std::string saved = read_file(dir + "/" + system_file);
+  EXPECT_NE(std::string::npos, saved.find("<uuid>server-id-999</uuid>")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("<curr_config>Hal</curr_config>")) << saved;
 }
 
 }  // namespace

@@ -148,6 +148,33 @@ TEST(telnet_protocol_parser, text_is_flushed_in_pieces_of_at_most_ten_thousand_b
   EXPECT_EQ(sink.sizes, (std::vector<std::size_t>{10000, 10000, 5000}));
 }
 
+// Plain text is copied in runs; a run that starts with text already waiting
+// (a semicolon kept as text) or goes on past a dropped byte still fills the
+// buffer to the brim before it is shown.
+TEST(telnet_protocol_parser, text_runs_after_other_items_fill_the_same_ten_thousand_byte_pieces) {
+  struct flush_case {
+    const char* name;
+    std::string input;
+    std::vector<std::size_t> sizes;
+  };
+  const std::string run(25000, 'x');
+  const std::vector<flush_case> cases = {
+      {"after a literal semicolon", "ab;;" + run, {2, 10000, 10000, 5001}},
+      {"after a stray semicolon shown with its byte", "ab;x" + run, {2, 10000, 10000, 5002}},
+      {"across a dropped NUL", std::string(9999, 'y') + std::string(1, '\0') + run, {10000, 10000, 10000, 4999}},
+  };
+  for (const flush_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct sizes_sink : recording_sink {
+      std::vector<std::size_t> sizes;
+      void show_game_text(const char*, std::size_t length) override { sizes.push_back(length); }
+    } sink;
+    telnet_protocol_parser parser(&sink);
+    parser.process_tagged_rx_text(c.input.data(), c.input.size());
+    EXPECT_EQ(sink.sizes, c.sizes);
+  }
+}
+
 TEST(telnet_protocol_parser, reset_forgets_a_half_read_tag) {
   recording_sink sink;
   telnet_protocol_parser parser(&sink);
