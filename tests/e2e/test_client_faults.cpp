@@ -25,16 +25,22 @@ bool received(const e2e_scripted_world& world, const std::string& text) {
   return std::find(all.begin(), all.end(), text) != all.end();
 }
 
+// Starts the world and the client on it, and waits for the world's greeting.
+void start_greeted(e2e_client_harness& run, e2e_scripted_world& world, std::string* dump) {
+  std::string error;
+  ASSERT_TRUE(world.start(false, &error)) << error;
+  run.add_pump([&world] { world.run_pass(); });
+  ASSERT_TRUE(run.start_client(world.port()));
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, greeting_line); }, start_ms, dump))
+      << *dump;
+}
+
 TEST(ClientAgainstScriptedWorld, TypedLinesArriveWholeAndADamagedFrameEndsTheConnection) {
   e2e_client_harness run;
   e2e_scripted_world world;
-  std::string error;
-  ASSERT_TRUE(world.start(false, &error)) << error;
-  run.add_pump([&] { world.run_pass(); });
-  ASSERT_TRUE(run.start_client(world.port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, greeting_line); }, start_ms, &dump))
-      << dump;
+  start_greeted(run, world, &dump);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(world.authenticated_count(), 1);
   ASSERT_TRUE(run.wait_until([&] { return world.client_versions().size() == 1; }, step_ms));
   EXPECT_FALSE(world.client_versions()[0].empty());
@@ -71,13 +77,9 @@ TEST(ClientAgainstScriptedWorld, TypedLinesArriveWholeAndADamagedFrameEndsTheCon
 TEST(ClientAgainstScriptedWorld, UnansweredKeepalivesWarnTwiceThenEndTheConnection) {
   e2e_client_harness run;
   e2e_scripted_world world;
-  std::string error;
-  ASSERT_TRUE(world.start(false, &error)) << error;
-  run.add_pump([&] { world.run_pass(); });
-  ASSERT_TRUE(run.start_client(world.port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, greeting_line); }, start_ms, &dump))
-      << dump;
+  start_greeted(run, world, &dump);
+  if (HasFatalFailure()) return;
 
   // The client's seconds are stepped through the control pipe, a few at a
   // time so its pings reach the server between the steps.
@@ -121,13 +123,9 @@ TEST(ClientAgainstScriptedWorld, AServerThatRefusesTheClientKeyLeavesTheDisconne
 TEST(ClientAgainstScriptedWorld, WhatAServerSaysAsItClosesComesBeforeTheDisconnectedScreen) {
   e2e_client_harness run;
   e2e_scripted_world world;
-  std::string error;
-  ASSERT_TRUE(world.start(false, &error)) << error;
-  run.add_pump([&] { world.run_pass(); });
-  ASSERT_TRUE(run.start_client(world.port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, greeting_line); }, start_ms, &dump))
-      << dump;
+  start_greeted(run, world, &dump);
+  if (HasFatalFailure()) return;
 
   world.send_event("login", "Arwen");
   world.send_text("Farewell, Arwen.\n");
