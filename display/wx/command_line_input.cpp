@@ -123,7 +123,9 @@ bool harmless_while_hidden(const wxKeyEvent& event) {
         return false;
     }
   }
-  if (shift) return types_a_character(event) || code == WXK_INSERT;
+  // Shift-Backspace still erases (capital letters are typed with Shift held);
+  // Shift-Insert pastes.
+  if (shift) return types_a_character(event) || code == WXK_BACK || code == WXK_INSERT;
   return true;
 }
 

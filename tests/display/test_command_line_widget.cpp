@@ -334,11 +334,16 @@ TEST_F(command_line_desktop, hidden_input_never_reaches_the_desktops_selections)
     EXPECT_EQ(text().substr(0, 7), "hunter2") << "the typed text stays";
   }
 
-  // Typing still works.
+  // Typing, erasing with Shift held and caret moves still work.
   prepare("hunter");
   robot.Text("2x");
   settle();
   EXPECT_EQ(text(), "hunter2x");
+  robot.Char(WXK_BACK, wxMOD_SHIFT);
+  robot.Char(WXK_HOME);
+  robot.Char('H', wxMOD_SHIFT);
+  settle();
+  EXPECT_EQ(text(), "Hhunter2");
 }
 
 TEST_F(command_line_widget, the_toolkits_paste_inserts_seven_bit_text) {
