@@ -1,6 +1,8 @@
 #include "app/client_commands.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -101,8 +103,9 @@ int kesl_connect_port(const kesl_command_words& words) {
   bool digits = false;
   while (std::isdigit(static_cast<unsigned char>(*p))) {
     digits = true;
-    value = value * 10 + (*p++ - '0');
-    if (value > 65535) return 0;  // no port that large; saturating avoids overflow too
+    // Saturated, not dropped: a port out of range goes on to the connection
+    // manager, which refuses it with a message instead of using the default.
+    value = std::min<long>(value * 10 + (*p++ - '0'), INT_MAX);
   }
   if (!digits || negative || value == 0) return 0;
   return static_cast<int>(value);

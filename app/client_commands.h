@@ -53,5 +53,7 @@ enum class kesl_disconnected_word { none, connect, quit };
 kesl_disconnected_word kesl_match_disconnected_word(const std::string& word);
 
 // The port asked for after "connect": the argument's leading integer; 0 (the
-// default port) when there is none or it is not a usable port number.
+// default port) when there is none, it is 0 or it is negative. Values above
+// the port range are passed on (saturated at INT_MAX) for the connection
+// manager to refuse.
 int kesl_connect_port(const kesl_command_words& words);

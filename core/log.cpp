@@ -218,10 +218,18 @@ void kesl_log_timestamped_pair(const char* word, const char* text) {
   writer.write("\n");
 }
 
-bool kesl_log_open(const char* file_name) {
+bool kesl_log_open(const char* file_name, kesl_log_open_mode mode) {
   auto& writer = kesl_signal_safe_logfile::instance();
   std::lock_guard<kesl_signal_safe_logfile> hold(writer);
-  if (!writer.open(file_name)) return false;
+  if (!writer.open(file_name, mode)) return false;
+  kesl_log_timestamped("Opening logfile.");
+  return true;
+}
+
+bool kesl_log_open_standard_error() {
+  auto& writer = kesl_signal_safe_logfile::instance();
+  std::lock_guard<kesl_signal_safe_logfile> hold(writer);
+  if (!writer.open_standard_error()) return false;
   kesl_log_timestamped("Opening logfile.");
   return true;
 }

@@ -28,8 +28,15 @@ void kesl_log_timestamped(const char* text);
 // "YYYYMMDDhhmmss: word text\n", unconditionally.
 void kesl_log_timestamped_pair(const char* word, const char* text);
 
-// The log file. Created with mode 0600; writing starts at its first byte.
-bool kesl_log_open(const char* file_name);
+// How an existing log file is taken: emptied (a new log) or continued.
+enum class kesl_log_open_mode { truncate, append };
+
+// The log file. Created with mode 0600; a symbolic link in its place is
+// refused. By default an existing file is emptied, so no tail of an earlier,
+// longer log is left behind; `append` continues a file already in use.
+bool kesl_log_open(const char* file_name, kesl_log_open_mode mode = kesl_log_open_mode::truncate);
+// The log on standard error (for tools whose standard output is taken).
+bool kesl_log_open_standard_error();
 bool kesl_log_close();
 const char* kesl_log_current_name();  // nullptr when none
 bool kesl_log_is_open();

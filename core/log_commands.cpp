@@ -58,11 +58,14 @@ kesl_debug_command_result kesl_debugfilename_command(const char* argument) {
   const char* current = kesl_log_current_name();
   std::string previous = current ? current : "";
   if (kesl_log_is_open()) kesl_log_close();
-  if (kesl_log_open(name.c_str())) {
+  // A new name starts a new log; the file already in use (asked for again, or
+  // taken back after a failed switch) keeps what it holds.
+  const auto mode = name == previous ? kesl_log_open_mode::append : kesl_log_open_mode::truncate;
+  if (kesl_log_open(name.c_str(), mode)) {
     result.outcome = kesl_debug_outcome::filename_changed;
   } else if (previous.empty()) {
     result.outcome = kesl_debug_outcome::filename_failed;
-  } else if (kesl_log_open(previous.c_str())) {
+  } else if (kesl_log_open(previous.c_str(), kesl_log_open_mode::append)) {
     result.outcome = kesl_debug_outcome::filename_kept_old;
   } else {
     result.outcome = kesl_debug_outcome::filename_none_open;

@@ -57,9 +57,9 @@ int kesl_signal_safe_logfile::copy_current_name(char* buffer, int size) {
   return static_cast<int>(std::strlen(buffer));
 }
 
-bool kesl_signal_safe_logfile::take_stdout() {
-  if (fcntl(STDOUT_FILENO, F_GETFD) < 0) return false;
-  fd_ = STDOUT_FILENO;
+bool kesl_signal_safe_logfile::take_standard(int fd) {
+  if (fcntl(fd, F_GETFD) < 0) return false;
+  fd_ = fd;
   stdout_ = true;
   name_[0] = 0;
   return true;
@@ -90,7 +90,7 @@ bool kesl_signal_safe_logfile::write(const char* text) {
   if (!text) text = "(null)";
   std::lock_guard<std::recursive_mutex> hold(mutex_);
   if (fd_ < 0) {
-    if (!take_stdout()) return false;
+    if (!take_standard(STDOUT_FILENO)) return false;
     if (announce_) write("(warning - auto open of stdout for logging)\n");
   }
   int before = depth_++;
@@ -109,20 +109,29 @@ bool kesl_signal_safe_logfile::write(const char* text) {
   return ok;
 }
 
-bool kesl_signal_safe_logfile::open_file(const char* file_name) {
+bool kesl_signal_safe_logfile::open_file(const char* file_name, kesl_log_open_mode mode) {
   if (!file_name) {
     library_code_notify("Error in kesl_signal_safe_logfile::open(), NULL filename.", KESL_SANITY,
                         KESL_MOD_SIGSAFE_LOGFILE);
     return false;
   }
-  int fd = ::open(file_name, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int how = mode == kesl_log_open_mode::append ? O_APPEND : O_TRUNC;
+  int fd = ::open(file_name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | how, 0600);
   if (fd < 0) return false;
   fd_ = fd;
   stdout_ = false;
   return true;
 }
 
-bool kesl_signal_safe_logfile::open(const char* file_name) {
+bool kesl_signal_safe_logfile::open(const char* file_name, kesl_log_open_mode mode) {
+  return switch_to(file_name, file_name ? -1 : STDOUT_FILENO, mode);
+}
+
+bool kesl_signal_safe_logfile::open_standard_error() {
+  return switch_to(nullptr, STDERR_FILENO, kesl_log_open_mode::append);
+}
+
+bool kesl_signal_safe_logfile::switch_to(const char* file_name, int standard_fd, kesl_log_open_mode mode) {
   std::lock_guard<std::recursive_mutex> hold(mutex_);
   bool had_file = fd_ >= 0;
   bool had_stdout = had_file && stdout_;
@@ -139,7 +148,7 @@ bool kesl_signal_safe_logfile::open(const char* file_name) {
     release_handle();
   }
 
-  bool opened = file_name ? open_file(file_name) : take_stdout();
+  bool opened = standard_fd < 0 ? open_file(file_name, mode) : take_standard(standard_fd);
   if (!opened) return false;
 
   if (had_file && announce_) {

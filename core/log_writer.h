@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "core/log.h"
+
 class kesl_signal_safe_logfile {
  public:
   static constexpr int max_name_length = 5999;
@@ -23,9 +25,14 @@ class kesl_signal_safe_logfile {
 
   // Switches to the named file (standard output for a null name), announcing
   // the switch in the old and the new file when the announce flag is set. The
-  // file is created with mode 0600 and written from its first byte. On failure
-  // no file is held and the stored name is left as it was.
-  bool open(const char* file_name);
+  // file is created with mode 0600, emptied or appended to as `mode` says, and
+  // never opened through a symbolic link (a link planted at the log's name
+  // must not redirect what the client writes). On failure no file is held and
+  // the stored name is left as it was.
+  bool open(const char* file_name, kesl_log_open_mode mode = kesl_log_open_mode::truncate);
+  // Switches to standard error, as open() with a null name does to standard
+  // output (its name reached through /dev is a link, which open() refuses).
+  bool open_standard_error();
   // Lets go of the handle (standard output's descriptor is never closed) and
   // empties the name. Returns whether a handle was held.
   bool close();
@@ -52,8 +59,10 @@ class kesl_signal_safe_logfile {
 
  private:
   kesl_signal_safe_logfile() = default;
-  bool take_stdout();
-  bool open_file(const char* file_name);
+  // Takes a standard stream's descriptor (never closed by the writer).
+  bool take_standard(int fd);
+  bool switch_to(const char* file_name, int standard_fd, kesl_log_open_mode mode);
+  bool open_file(const char* file_name, kesl_log_open_mode mode);
   void release_handle();
   bool raw_write(const char* text);
 

@@ -116,7 +116,12 @@ void kesl_command_line_logic::submit(kesl_line_editor& editor, kesl_command_line
   else
     editor.select_all();
   hooks.command_entered(command.c_str());
-  editor.apply_normal_style();
+  // A server may answer a wrong password with a new prompt without hiding
+  // the input again, so the hidden style lasts as long as the mode does.
+  if (hidden_)
+    editor.apply_hidden_style();
+  else
+    editor.apply_normal_style();
 }
 
 // Browsing in hidden mode would keep the half-typed password in slot 1 and

@@ -218,7 +218,7 @@ bool kesl_rpc_channel_authenticated::accept_peer_key(const std::string& text) {
   const kesl_rk* trust = trust_key();
   if (text.empty() || !trust) return false;
   auto key = std::make_unique<kesl_rk>();
-  if (!key->ipkt(text.c_str()) || !key->vpks(*trust)) return false;
+  if (!key->ipkt(text.c_str(), max_peer_key_bits) || !key->vpks(*trust)) return false;
   peer_key_ = std::move(key);
   return true;
 }

@@ -46,6 +46,9 @@ class kesl_rpc_channel_authenticated {
 
   static constexpr int nonce_length = 16;
   static constexpr int max_handshake_message_size = 8192;
+  // Largest peer key taken in the handshake: checking and using a larger one
+  // would stall the thread that runs the connection for a second or more.
+  static constexpr int max_peer_key_bits = 8192;
   static constexpr const char* handshake_type_name = "kesl_rpc.kesl_rpc_channel_auth";
 
   // own_key: this side's key pair (not owned, must outlive the channel).

@@ -95,9 +95,12 @@ bool verify_digest(EVP_PKEY* key, const unsigned char digest[sha256_bytes], cons
 // A key is usable when it is RSA of sufficient size and its public half passes
 // OpenSSL's check; a private key must also sign something its public half
 // verifies (a full primality check of p and q would cost half a second).
-bool key_is_sane(EVP_PKEY* key, bool private_key) {
+bool key_is_sane(EVP_PKEY* key, bool private_key, int max_bits) {
   if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) return false;
   if (EVP_PKEY_get_bits(key) < kesl_rk::minimum_bits) return false;
+  // The public check below tests the modulus for primality, which costs
+  // about the cube of its size: an oversized key is refused before it.
+  if (max_bits > 0 && EVP_PKEY_get_bits(key) > max_bits) return false;
   pkey_ctx_ptr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
   if (!ctx || EVP_PKEY_public_check(ctx.get()) != 1) return false;
   if (!private_key) return true;
@@ -175,10 +178,10 @@ bool kesl_rk::generate(int bits, const char* name, const char* key_id) {
   return true;
 }
 
-bool kesl_rk::ipkt(const char* text) { return import_text(text, false); }
+bool kesl_rk::ipkt(const char* text, int max_bits) { return import_text(text, false, max_bits); }
 bool kesl_rk::ivkt(const char* text) { return import_text(text, true); }
 
-bool kesl_rk::import_text(const char* text, bool private_form) {
+bool kesl_rk::import_text(const char* text, bool private_form, int max_bits) {
   const char* who = private_form ? "kesl_rk::ivkt" : "kesl_rk::ipkt";
   auto fail = [&](const char* what) {
     string_buffer message(200);
@@ -222,7 +225,7 @@ bool kesl_rk::import_text(const char* text, bool private_form) {
     report(private_form ? "kesl_rk::importv, fail" : "kesl_rk::import, fail");
     return fail("bad b4 data?");
   }
-  if (!key_is_sane(key.get(), private_form)) {
+  if (!key_is_sane(key.get(), private_form, max_bits)) {
     report(private_form ? "kesl_rk::importv, sanity check failed?"
                         : "kesl_rk::import, sanity check failed?");
     return fail("bad b4 data?");

@@ -35,7 +35,9 @@ class kesl_rk {
   // Makes a fresh key pair (bits at least minimum_bits). Fails when a key is held.
   bool generate(int bits, const char* name, const char* key_id);
 
-  bool ipkt(const char* text);  // import public key text
+  // Import public key text. With max_bits above 0 a larger modulus is
+  // refused before the key's costly consistency check runs.
+  bool ipkt(const char* text, int max_bits = 0);
   bool ivkt(const char* text);  // import private key text
   // Unlock a scrambled block (see kesl_rk_lock_block) and import its text.
   bool import2(const unsigned char* block, int length, const char* key_text, const char* tag);
@@ -66,7 +68,7 @@ class kesl_rk {
   void clear();
 
  private:
-  bool import_text(const char* text, bool private_form);
+  bool import_text(const char* text, bool private_form, int max_bits = 0);
   bool import_block(const unsigned char* block, int length, const char* key_text, const char* tag,
                     bool private_form);
   bool public_base64(string_buffer& out) const;

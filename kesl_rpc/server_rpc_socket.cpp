@@ -166,7 +166,9 @@ void kesl_server_rpc_socket::process_received() {
   std::unique_ptr<kesl_rpc_frame_info> info;
   std::unique_ptr<unsigned char[]> data;
   std::size_t size = 0;
-  while (channel_.rx_take_block(&info, &data, &size)) {
+  // Once the close has been reported (possibly by a block handled just
+  // before), nothing more of this connection reaches the services.
+  while (!close_reported() && channel_.rx_take_block(&info, &data, &size)) {
     interface_.rx_store_block(*info, data.get(), size);
     info.reset();
     data.reset();

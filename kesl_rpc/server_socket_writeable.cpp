@@ -273,7 +273,9 @@ void kesl_server_socket_writeable::read_fd() {
       ssl_try_accept();
       return;
     case state_established:
+      reading_established_ = true;
       read_data();
+      reading_established_ = false;
       return;
     default:
       break;
@@ -300,10 +302,28 @@ void kesl_server_socket_writeable::process_pass() {
     check_connection();
   else
     process_received();
+  report_held_read_failure();
+}
+
+void kesl_server_socket_writeable::read_failed(const char* reason) {
+  if (!reading_established_) {
+    transport_failed(reason);
+    return;
+  }
+  // Data read before the failure in this pass has not been handed on yet.
+  if (read_failure_held_) return;
+  read_failure_held_ = true;
+  std::snprintf(held_read_failure_, sizeof held_read_failure_, "%s", reason ? reason : "(null)");
+}
+
+void kesl_server_socket_writeable::report_held_read_failure() {
+  if (!read_failure_held_) return;
+  read_failure_held_ = false;
+  transport_failed(held_read_failure_);
 }
 
 int kesl_server_socket_writeable::read_raw(void* buffer, int size) {
-  if (!handle_.valid() || size <= 0) return 0;
+  if (!handle_.valid() || size <= 0 || read_failure_held_) return 0;
   if (ssl_ != nullptr && !tls_shut_down_) return read_raw_ssl(buffer, size);
   return read_raw_plain(buffer, size);
 }
@@ -322,15 +342,15 @@ int kesl_server_socket_writeable::read_raw_ssl(void* buffer, int size) {
   char text[160];
   if (result == 0) {
     if (error == SSL_ERROR_ZERO_RETURN) {
-      transport_failed("ssl close on read");
+      read_failed("ssl close on read");
     } else if (error == SSL_ERROR_SYSCALL || peer_dropped_connection(error)) {
-      transport_failed("ssl close on read syscall");
+      read_failed("ssl close on read syscall");
     } else {
       std::snprintf(text, sizeof text,
                     "Warning - kesl_server_socket_writeable::read_fd_raw() zero read, ssl err %d, kesl err %d.", error,
                     system_code);
       report(text, KESL_SOFTFAIL);
-      transport_failed("ssl zero read fail");
+      read_failed("ssl zero read fail");
     }
     ERR_clear_error();
     return 0;
@@ -344,8 +364,8 @@ int kesl_server_socket_writeable::read_raw_ssl(void* buffer, int size) {
       if (state_ == state_tls_connecting)
         fail_start("unknown read failure, ssl syscall");
       else
-        transport_failed(system_code == kesl_network_socket::no_error ? "ssl read fail"
-                                                                      : kesl_network_socket::name_of(system_code));
+        read_failed(system_code == kesl_network_socket::no_error ? "ssl read fail"
+                                                                 : kesl_network_socket::name_of(system_code));
       break;
     case SSL_ERROR_NONE:
     case SSL_ERROR_ZERO_RETURN:
@@ -354,7 +374,7 @@ int kesl_server_socket_writeable::read_raw_ssl(void* buffer, int size) {
                       "Warning - kesl_server_socket_writeable::read_fd_raw() fallthrough, ssl err %d, kesl err %d.",
                       error, system_code);
         report(text, KESL_SOFTFAIL);
-        transport_failed("ssl2 read fail");
+        read_failed("ssl2 read fail");
         break;
       }
       [[fallthrough]];
@@ -363,7 +383,7 @@ int kesl_server_socket_writeable::read_raw_ssl(void* buffer, int size) {
       if (state_ == state_tls_connecting)
         fail_start("unknown read failure, ssl other");
       else
-        transport_failed("ssl read failure");
+        read_failed("ssl read failure");
       break;
   }
   ERR_clear_error();
@@ -378,7 +398,7 @@ int kesl_server_socket_writeable::read_raw_plain(void* buffer, int size) {
     return result;
   }
   if (result == 0) {
-    transport_failed("read fail");
+    read_failed("read fail");
     return 0;
   }
   if (result == kesl_network_socket::interrupted || result == kesl_network_socket::would_block) return 0;
@@ -389,11 +409,14 @@ int kesl_server_socket_writeable::read_raw_plain(void* buffer, int size) {
     name = "unknown read failure, non-ssl";
   }
   reason.append_format("%s (ret %d)", name, result);
-  transport_failed(reason.c_str());
+  read_failed(reason.c_str());
   return 0;
 }
 
 void kesl_server_socket_writeable::write_fd() {
+  // A failure held by a read is reported by process_pass(); should a pass
+  // skip that step, the close still comes before anything is written.
+  report_held_read_failure();
   // A connection that has failed writes nothing more.
   if (is_closing() && close_time() <= registry().now_seconds()) return;
   if (const char* reason = check_failure()) {

@@ -10,7 +10,10 @@
 // connection that fails to start hears start_connection_failed() and is then
 // closed. A socket reports its close once: the first close_delayed() or
 // transport_failed() reaches do_delayed_close() / do_transport_failed_close();
-// a later transport_failed() only brings the removal forward.
+// a later transport_failed() only brings the removal forward. When a read
+// finds the end of the connection after data, the close is reported after
+// that pass's process_received() has handed the data on, so a peer's last
+// words arrive before its close.
 
 #include <cstdint>
 
@@ -85,8 +88,11 @@ class kesl_server_socket_writeable : public kesl_server_socket {
   virtual void keepalive_status(bool, int, int, int, int) {}
 
   // Reads up to `size` bytes: the count, or 0 when nothing came or the
-  // connection failed (the socket is then closing).
+  // connection failed (the socket is then closing, or its close is held until
+  // the data read before it has been processed).
   int read_raw(void* buffer, int size);
+  // Whether the close has been reported to the derived class.
+  bool close_reported() const { return close_reported_; }
 
  private:
   void make_ssl_capable();
@@ -101,6 +107,10 @@ class kesl_server_socket_writeable : public kesl_server_socket {
   void discard_input();
   int read_raw_ssl(void* buffer, int size);
   int read_raw_plain(void* buffer, int size);
+  // A failure met while reading an established connection: held while the
+  // read pass runs, reported at once otherwise.
+  void read_failed(const char* reason);
+  void report_held_read_failure();
 
   bool tls_;
   int state_ = state_idle;
@@ -112,6 +122,9 @@ class kesl_server_socket_writeable : public kesl_server_socket {
   int connect_port_ = 0;
   bool closing_ = false;         // a close notification is being delivered
   bool close_reported_ = false;  // the close has been delivered once
+  bool reading_established_ = false;  // inside read_data() of an established connection
+  bool read_failure_held_ = false;
+  char held_read_failure_[96] = "";
   int last_connect_error_ = kesl_network_socket::no_error;
   kesl_socket_buffer* requeued_ = nullptr;
   int64_t blocks_read_ = 0;

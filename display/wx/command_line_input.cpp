@@ -32,6 +32,11 @@ kesl_command_line_input::kesl_command_line_input(wxWindow* parent, wxWindowID id
   Bind(wxEVT_LEFT_DOWN, &kesl_command_line_input::handle_mouse_selection, this);
   Bind(wxEVT_LEFT_DCLICK, &kesl_command_line_input::handle_mouse_selection, this);
   Bind(wxEVT_MOTION, &kesl_command_line_input::handle_mouse_selection, this);
+  // The right button opens the native menu, whose "Select All" and "Copy"
+  // work on their own.
+  Bind(wxEVT_RIGHT_DOWN, &kesl_command_line_input::handle_mouse_selection, this);
+  Bind(wxEVT_RIGHT_DCLICK, &kesl_command_line_input::handle_mouse_selection, this);
+  Bind(wxEVT_CONTEXT_MENU, &kesl_command_line_input::on_context_menu, this);
   Bind(wxEVT_TEXT_PASTE, &kesl_command_line_input::on_paste, this);
   Bind(wxEVT_TEXT_COPY, &kesl_command_line_input::on_copy_or_cut, this);
   Bind(wxEVT_TEXT_CUT, &kesl_command_line_input::on_copy_or_cut, this);
@@ -90,30 +95,38 @@ kesl_key_press kesl_command_line_input::translate_key(const wxKeyEvent& event) {
 
 namespace {
 
-// Keys with which the native control would select text.
-bool selects_text(const wxKeyEvent& event) {
+bool types_a_character(const wxKeyEvent& event) {
   const int code = event.GetKeyCode();
-  if ((event.ControlDown() || event.RawControlDown()) && (code == 'A' || code == 'a')) return true;
-  if (!event.ShiftDown()) return false;
-  switch (code) {
-    case WXK_LEFT:
-    case WXK_RIGHT:
-    case WXK_UP:
-    case WXK_DOWN:
-    case WXK_HOME:
-    case WXK_END:
-    case WXK_PAGEUP:
-    case WXK_PAGEDOWN:
-    case WXK_NUMPAD_LEFT:
-    case WXK_NUMPAD_RIGHT:
-    case WXK_NUMPAD_UP:
-    case WXK_NUMPAD_DOWN:
-    case WXK_NUMPAD_HOME:
-    case WXK_NUMPAD_END:
-      return true;
-    default:
-      return false;
+  if (code == WXK_NONE) return event.GetUnicodeKey() >= 32;
+  return (code >= 32 && code < 127) || (code > 127 && code < WXK_START);
+}
+
+// Keys the native control may have while input is hidden: typing, erasing,
+// moving the caret and pasting. The toolkit binds many more (select-all on
+// Control-A and Control-/, Shift with any movement, copy and cut, the
+// context menu key), and the desktop's key theme may add others, so
+// everything not known to be harmless stays away from it.
+bool harmless_while_hidden(const wxKeyEvent& event) {
+  const int code = event.GetKeyCode();
+  if (code == WXK_MENU || code == WXK_WINDOWS_MENU) return false;
+  const bool ctrl = event.ControlDown() || event.RawControlDown() || event.MetaDown();
+  const bool shift = event.ShiftDown();
+  if (ctrl) {
+    if (code == 'V' || code == 'v') return !shift;
+    switch (code) {
+      case WXK_LEFT:
+      case WXK_RIGHT:
+      case WXK_BACK:
+      case WXK_DELETE:
+        return !shift;
+      default:
+        return false;
+    }
   }
+  // Shift-Backspace still erases (capital letters are typed with Shift held);
+  // Shift-Insert pastes.
+  if (shift) return types_a_character(event) || code == WXK_BACK || code == WXK_INSERT;
+  return true;
 }
 
 }  // namespace
@@ -123,7 +136,7 @@ bool selects_text(const wxKeyEvent& event) {
 // reach one.
 void kesl_command_line_input::handle_key_down(wxKeyEvent& event) {
   if (logic_.key_down(translate_key(event), *this, *this)) return;
-  if (logic_.hidden_input() && selects_text(event)) return;
+  if (logic_.hidden_input() && !harmless_while_hidden(event)) return;
   event.Skip();
 }
 
@@ -170,6 +183,10 @@ void kesl_command_line_input::manual_clipboard_paste() {
 void kesl_command_line_input::on_paste(wxClipboardTextEvent&) {
   kesl_log_at(2, "kesl_command_line_input::pasteEvent()\n");
   manual_clipboard_paste();
+}
+
+void kesl_command_line_input::on_context_menu(wxContextMenuEvent& event) {
+  if (!logic_.hidden_input()) event.Skip();
 }
 
 // A password never reaches the clipboard, whichever way the copy was asked for.

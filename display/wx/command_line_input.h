@@ -21,6 +21,7 @@
 class wxKeyEvent;
 class wxMouseEvent;
 class wxClipboardTextEvent;
+class wxContextMenuEvent;
 struct tick_timer;
 
 class kesl_command_line_input : public wxTextCtrl, public kesl_line_editor, public kesl_command_line_hooks {
@@ -56,7 +57,8 @@ class kesl_command_line_input : public wxTextCtrl, public kesl_line_editor, publ
   void handle_key_down(wxKeyEvent& event);
   void handle_key_up(wxKeyEvent& event);
   void handle_wheel(wxMouseEvent& event);
-  // Left clicks and drags; while input is hidden they only take the focus.
+  // Left and right clicks and drags; while input is hidden they only take
+  // the focus (no selection, no native context menu).
   void handle_mouse_selection(wxMouseEvent& event);
 
   // kesl_line_editor over the edit control.
@@ -75,6 +77,7 @@ class kesl_command_line_input : public wxTextCtrl, public kesl_line_editor, publ
  private:
   void on_paste(wxClipboardTextEvent& event);
   void on_copy_or_cut(wxClipboardTextEvent& event);
+  void on_context_menu(wxContextMenuEvent& event);
   void apply_style(const kesl_color& foreground, const kesl_color& background);
 
   kesl_command_line_logic logic_;

@@ -73,7 +73,8 @@ TEST_F(process_command_test, disconnected_words) {
   run("look");
   run("//xyz");
   run("e");
-  EXPECT_EQ(connection.connects, (std::vector<int>{4000, 0, 0}));
+  run("connect 70000");  // out of range: the connection manager refuses it with its message
+  EXPECT_EQ(connection.connects, (std::vector<int>{4000, 0, 0, 70000}));
   EXPECT_FALSE(host.called("shutdown"));
   run("ex");
   EXPECT_TRUE(host.called("shutdown"));

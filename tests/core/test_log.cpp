@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -149,32 +150,49 @@ TEST_F(log_file_test, a_failed_switch_leaves_no_file_open_and_the_old_name_store
   EXPECT_STREQ(kesl_log_current_name(), first.c_str());
 }
 
-TEST_F(log_file_test, reopening_the_same_name_writes_from_the_start_and_keeps_the_rest) {
-  std::string file = path("same.txt");
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << std::string(500, '#');
-  }
+TEST_F(log_file_test, an_existing_log_is_emptied_unless_appending_is_asked_for) {
+  const struct {
+    kesl_log_open_mode mode;
+    bool keeps_the_old_text;
+  } cases[] = {{kesl_log_open_mode::truncate, false}, {kesl_log_open_mode::append, true}};
   kesl_signal_safe_logfile::instance().set_announce(false);
-  ASSERT_TRUE(kesl_log_open(file.c_str()));
-  kesl_log_close();
-  ASSERT_TRUE(kesl_log_open(file.c_str()));
-  kesl_log_text("again\n");
-  kesl_log_close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keeps_the_old_text ? "append" : "truncate");
+    std::string file = path(c.keeps_the_old_text ? "append.txt" : "truncate.txt");
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << std::string(500, '#');  // an earlier, longer run's log
+    }
+    ASSERT_TRUE(kesl_log_open(file.c_str(), c.mode));
+    kesl_log_text("again\n");
+    kesl_log_close();
+    std::string text = read_file(file);
+    EXPECT_EQ(count_of(text, "#"), c.keeps_the_old_text ? 500 : 0) << text;
+    EXPECT_EQ(text.find(std::string(500, '#')), c.keeps_the_old_text ? 0u : std::string::npos);
+    EXPECT_EQ(count_of(text, ": Opening logfile.\nagain\n"), 1) << text;
+    EXPECT_EQ(text.substr(text.size() - 19), ": Closing logfile.\n");
+  }
   kesl_signal_safe_logfile::instance().set_announce(true);
+  // The default is a fresh log.
+  std::string file = path("truncate.txt");
+  ASSERT_TRUE(kesl_log_open(file.c_str()));
+  kesl_log_close();
+  EXPECT_EQ(count_of(read_file(file), "again"), 0);
+}
 
-  std::string text = read_file(file);
-  EXPECT_EQ(text.size(), 500u);
-  // Written from byte 0: the second opening overwrote the first one's lines,
-  // and the bytes beyond stay as they were.
-  EXPECT_EQ(text.substr(14, 18), ": Opening logfile.");
-  EXPECT_EQ(count_of(text, ": Opening logfile.\nagain\n"), 1) << text;
-  std::string closing = ": Closing logfile.\n";
-  auto end = text.find(closing);
-  ASSERT_NE(end, std::string::npos);
-  EXPECT_EQ(count_of(text, closing), 1);
-  end += closing.size();
-  EXPECT_EQ(text.substr(end), std::string(500 - end, '#'));
+TEST_F(log_file_test, a_symbolic_link_at_the_logs_name_is_not_followed) {
+  std::string target = path("elsewhere.txt");
+  {
+    std::ofstream out(target, std::ios::binary);
+    out << "precious";
+  }
+  std::string link = path("linked_log.txt");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  for (auto mode : {kesl_log_open_mode::truncate, kesl_log_open_mode::append}) {
+    EXPECT_FALSE(kesl_log_open(link.c_str(), mode));
+    EXPECT_FALSE(kesl_log_is_open());
+  }
+  EXPECT_EQ(read_file(target), "precious");
 }
 
 TEST_F(log_file_test, the_log_file_is_private_to_its_owner) {

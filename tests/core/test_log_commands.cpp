@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "core/log.h"
@@ -74,6 +75,10 @@ TEST_F(log_commands_test, debugfilename_without_a_name_changes_nothing) {
 TEST_F(log_commands_test, debugfilename_switches_to_the_new_file) {
   std::string first = path("first.txt");
   std::string second = path("second.txt");
+  {
+    std::ofstream out(second, std::ios::binary);
+    out << "an older run's log\n";
+  }
   ASSERT_TRUE(kesl_log_open(first.c_str()));
   auto result = kesl_debugfilename_command((" " + second + "\n").c_str());
   EXPECT_EQ(result.outcome, kesl_debug_outcome::filename_changed);
@@ -82,16 +87,36 @@ TEST_F(log_commands_test, debugfilename_switches_to_the_new_file) {
   EXPECT_EQ(kesl_debug_command_text(result), "\nDebug logfile changed.\n\n");
   std::string old_text = read_file(first);
   EXPECT_NE(old_text.find(": Closing logfile.\n"), std::string::npos);
+  // A new name starts a new log.
   EXPECT_NE(read_file(second).find(": Opening logfile.\n"), std::string::npos);
+  EXPECT_EQ(read_file(second).find("older run"), std::string::npos);
+
+  // Asking again for the file in use keeps what it holds.
+  kesl_log_text("still here\n");
+  EXPECT_EQ(kesl_debugfilename_command(second.c_str()).outcome, kesl_debug_outcome::filename_changed);
+  EXPECT_NE(read_file(second).find("still here\n"), std::string::npos);
 }
 
 TEST_F(log_commands_test, a_bad_new_name_falls_back_to_the_old_file) {
   std::string first = path("first.txt");
   ASSERT_TRUE(kesl_log_open(first.c_str()));
+  kesl_log_text("before the switch\n");
   auto result = kesl_debugfilename_command(path("no/such/dir.txt").c_str());
   EXPECT_EQ(result.outcome, kesl_debug_outcome::filename_kept_old);
   EXPECT_TRUE(kesl_log_is_open());
   EXPECT_STREQ(kesl_log_current_name(), first.c_str());
+  // Taken back, the old file continues where it stopped instead of being
+  // overwritten from its start.
+  kesl_log_text("after the switch\n");
+  const std::string text = read_file(first);
+  const auto before = text.find("before the switch\n");
+  const auto closing = text.find(": Closing logfile.\n");
+  const auto reopened = text.find(": Opening logfile.\n", closing == std::string::npos ? 0 : closing);
+  ASSERT_NE(before, std::string::npos) << text;
+  ASSERT_NE(closing, std::string::npos) << text;
+  ASSERT_NE(reopened, std::string::npos) << text;
+  EXPECT_LT(before, closing);
+  EXPECT_NE(text.find("after the switch\n", reopened), std::string::npos) << text;
   EXPECT_EQ(kesl_debug_command_text(result), "\nUnable to open new logfile, old logfile not changed.\n\n");
 }
 

@@ -148,9 +148,19 @@ TEST(command_history, hidden_input_is_sent_cleared_and_never_listed) {
       EXPECT_EQ(slot->find(L"hunter2"), std::wstring::npos) << "slot " << n;
     }
   }
-  // The submit shows typed text again, but the mode stays until echo returns.
-  EXPECT_FALSE(line.editor.hidden_style);
+  // A server that answers a wrong password with a new prompt need not hide
+  // the input again: the second attempt is typed just as invisibly.
   EXPECT_TRUE(line.logic.hidden_input());
+  EXPECT_TRUE(line.editor.hidden_style);
+  line.type("hunter3");
+  EXPECT_TRUE(line.editor.hidden_style);
+  run(line, "send:hunter3");
+  EXPECT_TRUE(line.editor.hidden_style);
+  // Only echo coming back shows typed text again.
+  run(line, "normal");
+  EXPECT_FALSE(line.editor.hidden_style);
+  run(line, "send:look");
+  EXPECT_FALSE(line.editor.hidden_style);
 }
 
 TEST(command_history, list_numbers_the_oldest_first) {

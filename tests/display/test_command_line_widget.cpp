@@ -4,7 +4,10 @@
 // cleaned, and the window places, frames and flashes its edit control.
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 #include <wx/wx.h>
 
 #include <string>
@@ -13,6 +16,7 @@
 #include "core/tick_timer.h"
 #include "display/wx/clipboard.h"
 #include "display/wx/command_line_input.h"
+#include "support/wx_test_environment.h"
 
 namespace {
 
@@ -204,6 +208,142 @@ TEST_F(command_line_widget, hidden_input_cannot_be_selected) {
   EXPECT_FALSE(native_gets(press));
   wxKeyEvent plain_left = key_event(wxEVT_KEY_DOWN, WXK_LEFT);
   EXPECT_TRUE(native_gets(plain_left));  // moving the caret is fine
+}
+
+// The desktop's two selections, read and written as any other program would.
+std::string read_selection(bool primary) {
+  std::string text;
+  wxTheClipboard->UsePrimarySelection(primary);
+  if (wxTheClipboard->Open()) {
+    wxTextDataObject data;
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
+      text = data.GetText().utf8_string();
+    wxTheClipboard->Close();
+  }
+  wxTheClipboard->UsePrimarySelection(false);
+  return text;
+}
+
+void write_selection(bool primary, const char* text) {
+  wxTheClipboard->UsePrimarySelection(primary);
+  if (wxTheClipboard->Open()) {
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Close();
+  }
+  wxTheClipboard->UsePrimarySelection(false);
+}
+
+// Real key presses and clicks through the X server, so that whatever the
+// toolkit binds to them runs, not only what the client intercepts.
+class command_line_desktop : public command_line_widget {
+ protected:
+  void SetUp() override {
+    command_line_widget::SetUp();
+    frame->Raise();
+    input->SetFocus();
+    drain_events();
+    robot.MouseMove(point_in_text(0.5));
+    drain_events();
+  }
+  wxPoint point_in_text(double fraction) const {
+    const wxSize size = input->GetClientSize();
+    return input->ClientToScreen(wxPoint(static_cast<int>(size.x * fraction), size.y / 3));
+  }
+  // Lets the X server deliver what the robot sent and the toolkit handle it.
+  void settle() {
+    drain_events();
+    drain_events();
+  }
+  // Fills the line and marks both selections, so that what an action puts
+  // there shows.
+  void prepare(const char* text) {
+    input->ChangeValue(text);
+    input->SetInsertionPointEnd();
+    drain_events();
+    write_selection(true, "primary before");
+    write_selection(false, "clipboard before");
+  }
+
+  wxUIActionSimulator robot;
+};
+
+TEST_F(command_line_desktop, hidden_input_never_reaches_the_desktops_selections) {
+  // The method works: in normal input the toolkit's own select-all (Control-/)
+  // hands the text to the primary selection.
+  prepare("kill rat");
+  robot.Char('/', wxMOD_CONTROL);
+  ASSERT_TRUE(run_events_until([&] { return read_selection(true) == "kill rat"; }))
+      << "the key presses do not reach the toolkit; primary holds '" << read_selection(true) << "'";
+
+  input->set_hidden_input();
+  const struct {
+    const char* label;
+    std::function<void()> act;
+  } actions[] = {
+      {"Control-/", [&] { robot.Char('/', wxMOD_CONTROL); }},
+      {"Control-A", [&] { robot.Char('a', wxMOD_CONTROL); }},
+      {"Shift-Home", [&] { robot.Char(WXK_HOME, wxMOD_SHIFT); }},
+      {"Control-Shift-Left", [&] { robot.Char(WXK_LEFT, wxMOD_CONTROL | wxMOD_SHIFT); }},
+      {"context menu Select All, then Copy",
+       [&] {
+         // "Select All" and "Copy" are the menu's 'a' and 'c' mnemonics; with
+         // no menu open the letters are typed instead.
+         for (char mnemonic : {'a', 'c'}) {
+           robot.MouseClick(wxMOUSE_BTN_RIGHT);
+           drain_events();
+           robot.Char(mnemonic);
+           drain_events();
+           robot.Char(WXK_ESCAPE);
+         }
+       }},
+      {"menu key, then Select All",
+       [&] {
+         robot.Char(WXK_MENU);
+         drain_events();
+         robot.Char('a');
+         drain_events();
+         robot.Char(WXK_ESCAPE);
+       }},
+      {"double click", [&] { robot.MouseDblClick(); }},
+      {"triple click",
+       [&] {
+         robot.MouseDblClick();
+         robot.MouseClick();
+       }},
+      {"drag",
+       [&] {
+         robot.MouseMove(point_in_text(0.0));
+         robot.MouseDown();
+         robot.MouseMove(point_in_text(0.5));
+         robot.MouseUp();
+       }},
+      {"Control-C and Control-X", [&] {
+         robot.Char('c', wxMOD_CONTROL);
+         robot.Char('x', wxMOD_CONTROL);
+       }},
+  };
+  for (const auto& action : actions) {
+    SCOPED_TRACE(action.label);
+    prepare("hunter2");
+    robot.MouseMove(point_in_text(0.5));
+    action.act();
+    settle();
+    EXPECT_FALSE(input->has_selection());
+    EXPECT_EQ(read_selection(true), "primary before");
+    EXPECT_EQ(read_selection(false), "clipboard before");
+    EXPECT_EQ(text().substr(0, 7), "hunter2") << "the typed text stays";
+  }
+
+  // Typing, erasing with Shift held and caret moves still work.
+  prepare("hunter");
+  robot.Text("2x");
+  settle();
+  EXPECT_EQ(text(), "hunter2x");
+  robot.Char(WXK_BACK, wxMOD_SHIFT);
+  robot.Char(WXK_HOME);
+  robot.Char('H', wxMOD_SHIFT);
+  settle();
+  EXPECT_EQ(text(), "Hhunter2");
 }
 
 TEST_F(command_line_widget, the_toolkits_paste_inserts_seven_bit_text) {

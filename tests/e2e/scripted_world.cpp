@@ -30,6 +30,13 @@ class e2e_scripted_world::connection : public kesl_server_rpc_socket {
     channel_interface().tx_send_packet("text_block", message);
   }
 
+  void send_event(const std::string& key, const std::string& value) {
+    kesl_client_rpc::generic_kv_event message;
+    message.set_key(key);
+    message.set_kvalue(value);
+    channel_interface().tx_send_packet("kvp", message);
+  }
+
  protected:
   // As the base does, except that withheld keepalive requests never reach
   // the channel interface, which would answer them.
@@ -134,6 +141,20 @@ void e2e_scripted_world::send_text(const std::string& text) {
   for (auto& hold : connections_) {
     auto* socket = static_cast<connection*>(hold->get());
     if (socket->is_authenticated() && !socket->is_closing()) socket->send_text(text);
+  }
+}
+
+void e2e_scripted_world::send_event(const std::string& key, const std::string& value) {
+  for (auto& hold : connections_) {
+    auto* socket = static_cast<connection*>(hold->get());
+    if (socket->is_authenticated() && !socket->is_closing()) socket->send_event(key, value);
+  }
+}
+
+void e2e_scripted_world::close_clients(const char* reason) {
+  for (auto& hold : connections_) {
+    auto* socket = static_cast<connection*>(hold->get());
+    if (!socket->is_closing()) socket->close_delayed(reason);
   }
 }
 

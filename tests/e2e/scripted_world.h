@@ -30,6 +30,12 @@ class e2e_scripted_world {
 
   // Sends a text block to every authenticated client.
   void send_text(const std::string& text);
+  // Sends a keyed event ("kvp") to every authenticated client.
+  void send_event(const std::string& key, const std::string& value);
+  // Ends every connection once what was sent has gone: sent before the next
+  // pass, the last blocks, TLS's close and the end of the stream leave in
+  // one write.
+  void close_clients(const char* reason);
   // The next framed output to a client has its last byte inverted. The flip
   // happens before TLS, which then carries the bad frame intact: the
   // client's own frame check has to catch it.

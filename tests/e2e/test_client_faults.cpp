@@ -2,7 +2,8 @@
 // cue: a frame damaged on the way ends the connection cleanly and "connect"
 // recovers; unanswered keepalives warn twice and then end the connection; a
 // server that refuses the client's key leaves the client on the
-// disconnected screen with nothing of the game shown.
+// disconnected screen with nothing of the game shown; what a server sends
+// as it closes is shown before the disconnected screen.
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,22 @@ bool received(const e2e_scripted_world& world, const std::string& text) {
   return std::find(all.begin(), all.end(), text) != all.end();
 }
 
+// Starts the world and the client on it, and waits for the world's greeting.
+void start_greeted(e2e_client_harness& run, e2e_scripted_world& world, std::string* dump) {
+  std::string error;
+  ASSERT_TRUE(world.start(false, &error)) << error;
+  run.add_pump([&world] { world.run_pass(); });
+  ASSERT_TRUE(run.start_client(world.port()));
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, greeting_line); }, start_ms, dump))
+      << *dump;
+}
+
 TEST(ClientAgainstScriptedWorld, TypedLinesArriveWholeAndADamagedFrameEndsTheConnection) {
   e2e_client_harness run;
   e2e_scripted_world world;
-  std::string error;
-  ASSERT_TRUE(world.start(false, &error)) << error;
-  run.add_pump([&] { world.run_pass(); });
-  ASSERT_TRUE(run.start_client(world.port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, greeting_line); }, start_ms, &dump))
-      << dump;
+  start_greeted(run, world, &dump);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(world.authenticated_count(), 1);
   ASSERT_TRUE(run.wait_until([&] { return world.client_versions().size() == 1; }, step_ms));
   EXPECT_FALSE(world.client_versions()[0].empty());
@@ -70,13 +77,9 @@ TEST(ClientAgainstScriptedWorld, TypedLinesArriveWholeAndADamagedFrameEndsTheCon
 TEST(ClientAgainstScriptedWorld, UnansweredKeepalivesWarnTwiceThenEndTheConnection) {
   e2e_client_harness run;
   e2e_scripted_world world;
-  std::string error;
-  ASSERT_TRUE(world.start(false, &error)) << error;
-  run.add_pump([&] { world.run_pass(); });
-  ASSERT_TRUE(run.start_client(world.port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, greeting_line); }, start_ms, &dump))
-      << dump;
+  start_greeted(run, world, &dump);
+  if (HasFatalFailure()) return;
 
   // The client's seconds are stepped through the control pipe, a few at a
   // time so its pings reach the server between the steps.
@@ -111,6 +114,33 @@ TEST(ClientAgainstScriptedWorld, AServerThatRefusesTheClientKeyLeavesTheDisconne
   EXPECT_EQ(e2e_field(dump, "session_state"), "0");
   EXPECT_EQ(e2e_field(dump, "title"), "Vellmoor");
   EXPECT_TRUE(run.client_running());
+}
+
+// A server that logs a character in, asks for a password and says goodbye
+// just before it hangs up: all of it is read in the same pass as the close.
+// It is shown before the disconnected screen, which then leaves nothing of
+// the session behind (state, title, hidden input).
+TEST(ClientAgainstScriptedWorld, WhatAServerSaysAsItClosesComesBeforeTheDisconnectedScreen) {
+  e2e_client_harness run;
+  e2e_scripted_world world;
+  std::string dump;
+  start_greeted(run, world, &dump);
+  if (HasFatalFailure()) return;
+
+  world.send_event("login", "Arwen");
+  world.send_text("Farewell, Arwen.\n");
+  world.send_text("Password: \xff\xfe\x01");  // the hidden-input code
+  world.close_clients("player quit");
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, disconnected_hint); }, step_ms, &dump))
+      << dump;
+  const auto farewell = dump.find("Farewell, Arwen.");
+  ASSERT_NE(farewell, std::string::npos) << dump;
+  EXPECT_LT(farewell, dump.find(disconnected_hint)) << dump;
+  EXPECT_EQ(e2e_count(dump, disconnected_hint), 1) << dump;
+  EXPECT_EQ(e2e_field(dump, "session_state"), "0");
+  EXPECT_EQ(e2e_field(dump, "title"), "Vellmoor");
+  EXPECT_EQ(e2e_field(dump, "hidden_input"), "0");
+  EXPECT_TRUE(run.wait_until([&] { return world.connection_count() == 0; }, step_ms));
 }
 
 }  // namespace

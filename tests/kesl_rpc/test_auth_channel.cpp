@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/bn.h>
+
 #include <set>
 #include <string>
 
+#include "core/base64.h"
 #include "kesl_rpc/auth_channel.h"
 #include "rpc_upper_fixtures.h"
 
@@ -66,6 +69,48 @@ struct server_under_test {
     return reply;
   }
 };
+
+// DER length octets.
+std::string der_length(std::size_t length) {
+  std::string out;
+  if (length < 0x80) return std::string(1, static_cast<char>(length));
+  for (std::size_t rest = length; rest > 0; rest >>= 8) out.insert(out.begin(), static_cast<char>(rest & 0xff));
+  out.insert(out.begin(), static_cast<char>(0x80 | out.size()));
+  return out;
+}
+
+std::string der_integer(std::string magnitude) {
+  if (static_cast<unsigned char>(magnitude[0]) & 0x80) magnitude.insert(magnitude.begin(), '\0');
+  return "\x02" + der_length(magnitude.size()) + magnitude;
+}
+
+// A public key of exactly `bits` bits signed by `signer`, so that only its
+// size can stand in its way. Nobody holds its private half (making a real
+// one that large takes minutes): a modulus odd and free of small factors is
+// all an import asks for.
+std::string public_text_of_size(int bits, const kesl_rk& signer) {
+  BIGNUM* n = BN_new();
+  std::string modulus;
+  for (int attempt = 0; attempt < 1000 && modulus.empty(); ++attempt) {
+    if (BN_rand(n, bits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ODD) != 1) break;
+    bool small_factor = false;
+    for (BN_ULONG p = 3; p < 1000 && !small_factor; p += 2) small_factor = BN_mod_word(n, p) == 0;
+    if (small_factor) continue;
+    modulus.resize(static_cast<std::size_t>(BN_num_bytes(n)));
+    BN_bn2bin(n, reinterpret_cast<unsigned char*>(modulus.data()));
+  }
+  BN_free(n);
+  if (modulus.empty()) return "";
+  const std::string body = der_integer(modulus) + der_integer(std::string("\x01\x00\x01", 3));
+  const std::string der = "\x30" + der_length(body.size()) + body;
+  string_buffer base64(static_cast<int>(der.size()) * 2 + 16);
+  kesl_base64_encode(der.data(), der.size(), &base64);
+  kesl_rk key;
+  if (!key.ipkt(("0:large-server:large-1:" + std::string(base64.c_str()) + ":").c_str()) ||
+      !key.add_signature_by(signer))
+    return "";
+  return public_text(key);
+}
 
 bool in_nonce_alphabet(const std::string& nonce) {
   for (char c : nonce)
@@ -207,6 +252,48 @@ TEST(auth_channel_client, every_handshake_fault_fails_with_its_reason) {
     EXPECT_EQ(t.client.peer_name(), nullptr) << c.label;
     if (c.report) {
       EXPECT_TRUE(log.contains(c.report)) << c.label << ": " << log.logged();
+    }
+  }
+}
+
+// A peer key is used on the thread that runs the connection; one far larger
+// than any real key set stalls it, so the handshake fails on its size.
+TEST(auth_channel, peer_keys_above_the_size_limit_fail_the_handshake) {
+  const test_key_set& keys = test_key_set::get();
+  const struct {
+    int bits;
+    const char* client_reason;  // a key that passes the size gate still has to prove itself
+    const char* server_reason;
+  } cases[] = {
+      {channel::max_peer_key_bits, "Invalid Login", "Invalid Client Credentials"},
+      {channel::max_peer_key_bits + 1, "Bad Server Public Key", "Bad Client Public Key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const std::string large_key = public_text_of_size(c.bits, keys.trust);
+    ASSERT_FALSE(large_key.empty());
+    {
+      log_capture log;
+      client_under_test t;
+      kesl_rpc_channel_auth reply = t.server_nonce_hash(t.first_message().client_nonce());
+      reply.set_server_public_key(large_key);
+      t.deliver(reply);
+      EXPECT_EQ(t.client.state(), channel::state_failed);
+      EXPECT_STREQ(t.client.get_failure_reason(), c.client_reason);
+      EXPECT_EQ(t.status.calls, 1);
+    }
+    {
+      log_capture log;
+      server_under_test t;
+      kesl_rpc_channel_auth message = t.client_nonce("c0c1c2c3c4c5c6c7", keys.client);
+      message.set_client_public_key(large_key);
+      t.deliver(message);
+      kesl_rpc_channel_auth proof;
+      proof.set_message_type(kesl_rpc::CLIENT_HASH);
+      proof.set_client_hash(signature_of(keys.client, "anything"));
+      t.deliver(proof);
+      EXPECT_STREQ(t.server.get_failure_reason(), c.server_reason);
+      EXPECT_EQ(t.status.calls, 1);
     }
   }
 }

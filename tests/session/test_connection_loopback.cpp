@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/system_config.h"
 #include "connection_fixtures.h"
@@ -164,6 +165,55 @@ TEST_F(ConnectionLoopback, ServerClosingEndsInOneScreenAndHiddenInputOff) {
   EXPECT_EQ(owner.state, 0);
   EXPECT_FALSE(connection.has_socket());
   EXPECT_FALSE(connection.is_connected());
+}
+
+// A server's last words (a farewell, a last event) usually come in the same
+// read as its close. They are handed on first; once the disconnected screen
+// is up, nothing more of that connection is.
+class ConnectionLastWords : public ConnectionLoopback {
+ protected:
+  void SetUp() override {
+    ConnectionLoopback::SetUp();
+    owner.on_register = [this](kesl_rpc_channel_interface* services) {
+      services->register_packet_handler(new kesl_rpc_channel_packet_handler<kesl_client_rpc::text_block>(
+          "text_block", [this](kesl_rpc_channel_interface*, const kesl_rpc_frame_info&,
+                               const kesl_client_rpc::text_block& message) {
+            arrivals.push_back((disconnected() ? "after the screen: " : "") + message.text());
+            if (message.text() == hang_up_on) connection.disconnect("Disconnecting.");
+          }));
+    };
+  }
+  std::vector<std::string> arrivals;
+  std::string hang_up_on;  // the client ends the connection when this text arrives
+};
+
+TEST_F(ConnectionLastWords, TextSentWithTheServersCloseArrivesBeforeTheDisconnectedScreen) {
+  connect_and_authenticate();
+  owner.forget();
+  test_server_socket* peer = server.last();
+  // Queued together: the text, TLS's close and the end of the stream leave
+  // in one write and are read in one pass.
+  ASSERT_EQ(peer->send_text("Farewell, Arwen.\r\n"), 1);
+  peer->close_delayed("player quit");
+  ASSERT_TRUE(drive([&] { return disconnected(); }));
+  passes(20);
+  EXPECT_EQ(arrivals, std::vector<std::string>{"Farewell, Arwen.\r\n"});
+  EXPECT_EQ(owner.screen, closed_screen);
+  EXPECT_EQ(owner.state, 0);
+  EXPECT_FALSE(connection.has_socket());
+}
+
+TEST_F(ConnectionLastWords, BlocksBehindTheCloseAreNeverHandedOn) {
+  connect_and_authenticate();
+  owner.forget();
+  test_server_socket* peer = server.last();
+  hang_up_on = "Goodbye.\r\n";
+  for (const char* text : {"You feel sleepy.\r\n", "Goodbye.\r\n", "You are standing in a glade.\r\n"})
+    ASSERT_EQ(peer->send_text(text), 1);
+  ASSERT_TRUE(drive([&] { return disconnected(); }));
+  passes(20);
+  EXPECT_EQ(arrivals, (std::vector<std::string>{"You feel sleepy.\r\n", "Goodbye.\r\n"}));
+  EXPECT_EQ(owner.count_on_screen("To log in again"), 1);
 }
 
 TEST_F(ConnectionLoopback, UnansweredKeepalivesWarnTwiceThenEndTheConnection) {

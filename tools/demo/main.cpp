@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     default: break;
   }
   // Diagnostics never mix into standard output, whose first line scripts read.
-  const char* log_file = settings.log_file.empty() ? "/dev/stderr" : settings.log_file.c_str();
-  if (!kesl_log_open(log_file)) {
+  const char* log_file = settings.log_file.empty() ? "standard error" : settings.log_file.c_str();
+  if (settings.log_file.empty() ? !kesl_log_open_standard_error() : !kesl_log_open(log_file)) {
     std::fprintf(stderr, "vellmoor-demo: cannot open the log file %s\n", log_file);
     return 1;
   }
