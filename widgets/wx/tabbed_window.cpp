@@ -10,15 +10,6 @@
 
 namespace {
 
-// Destroys a window that may already be gone with its parent.
-template <class Window>
-void destroy_once(wxWeakRef<Window>& window) {
-  if (Window* alive = window.get()) {
-    window.Release();
-    alive->Destroy();
-  }
-}
-
 int tab_state(bool current, bool new_text) {
   if (current) return KESL_BUTTON_NORMAL;
   return new_text ? KESL_BUTTON_PRESSED : KESL_BUTTON_DISABLED;
@@ -143,7 +134,7 @@ kesl_tabbed_window_single_panel::kesl_tabbed_window_single_panel(kesl_tabbed_win
   tab_button_ = button;
 }
 
-kesl_tabbed_window_single_panel::~kesl_tabbed_window_single_panel() { destroy_once(tab_button_); }
+kesl_tabbed_window_single_panel::~kesl_tabbed_window_single_panel() { kesl_destroy_once(tab_button_); }
 
 kesl_tabbed_window_panel_parent::kesl_tabbed_window_panel_parent(wxWindow* parent, kesl_tabbed_window* window)
     : kesl_embedded_window(parent, wxID_ANY, "tabbed window border", wxDefaultPosition, wxSize(20, 20),
@@ -174,8 +165,8 @@ kesl_tabbed_window::kesl_tabbed_window(wxWindow* parent) : kesl_transparent_wind
 kesl_tabbed_window::~kesl_tabbed_window() {
   for (kesl_tab_entry* entry : model_.remove_all()) delete as_panel(entry);
   delete placeholder_;
-  destroy_once(page_button_);
-  destroy_once(panel_area_);
+  kesl_destroy_once(page_button_);
+  kesl_destroy_once(panel_area_);
 }
 
 void kesl_tabbed_window::add_tab_after_linkage(kesl_tabbed_window_single_panel* panel,

@@ -19,6 +19,15 @@
 #include "widgets/wx/embedded_window.h"
 #include "widgets/wx/image_button.h"
 
+// Destroys a window unless its parent already took it down with itself.
+template <class Window>
+void kesl_destroy_once(wxWeakRef<Window>& window) {
+  if (Window* alive = window.get()) {
+    window.Release();
+    alive->Destroy();
+  }
+}
+
 class kesl_glyph_table;
 class kesl_tabbed_window;
 class kesl_tabbed_window_tab_button;
