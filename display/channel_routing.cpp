@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/words.h"
 
 std::string kesl_channel_routing::stored_name(std::string_view name) {
   const std::size_t nul = name.find('\0');
@@ -42,7 +43,11 @@ kesl_tab_entry* kesl_channel_routing::find_or_create(std::string_view name, bool
                 max_channel_tabs, stored.c_str());
     return nullptr;
   }
-  kesl_tab_entry* tab = host_.create_tab(stored, combined);
+  // Storing a longer name cuts it, and the string copy reports the cut.
+  const std::string whole(name.substr(0, name.find('\0')));
+  char copy[max_name + 1];
+  safe_strcpy(copy, whole.c_str(), sizeof copy);
+  kesl_tab_entry* tab = host_.create_tab(copy, combined);
   if (!tab) return nullptr;
   kesl_tab_entry* reference = at != channels_.end() ? at->tab : nullptr;
   channels_.insert(at, channel{stored, tab});

@@ -68,10 +68,13 @@ TEST_F(channel_routing_test, tabs_follow_unsigned_byte_order) {
 
 TEST_F(channel_routing_test, long_names_are_cut_to_39_bytes_for_storing_and_lookup) {
   const std::string common(39, 'n');
+  log_capture log(2);
   say(common + "AAAAAA", "first ");
+  EXPECT_EQ(log.count("overflow of dest"), 1) << "the cut is reported when the name is stored";
   say(common + "BBBBBB", "second");
   EXPECT_EQ(host.names(), (names{"(all)", common}));
   EXPECT_EQ(tab(common)->text, "first second") << "both reach one tab";
+  EXPECT_EQ(log.count("overflow of dest"), 1) << "and not on every lookup";
 }
 
 TEST_F(channel_routing_test, the_65th_channel_goes_to_all_only) {
