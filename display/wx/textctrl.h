@@ -52,6 +52,9 @@ class kesl_textctrl : public kesl_embedded_window {
   void lock_scroll();
   // Shows the newest line without changing the scroll state.
   void show_end();
+  // Brings the scroll bar in line with the text now rather than on the next
+  // pass of the event loop.
+  void update_scroll_bar() { update_scrollbar(); }
   int visible_rows() const { return model_.visible_rows(); }
 
   // ---- colours and frame ----
