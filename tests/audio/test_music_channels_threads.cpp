@@ -1,6 +1,7 @@
-// Music channels and streamed playouts, heard through the mixer pump. Each
-// playout runs its real decoder thread; the first second is in the ring as
-// soon as a start returns, so what the tests hear does not depend on it.
+// Music channels and streamed playouts, heard through the mixer pump on this
+// thread while each playout's real decoder thread runs beside it (so the
+// ThreadSanitizer build runs these too). The first second is in the ring as
+// soon as a start returns, so what the tests hear does not depend on the thread.
 #include <sys/stat.h>
 
 #include <chrono>
