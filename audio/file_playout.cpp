@@ -91,6 +91,10 @@ void kesl_file_playout_object::drop_reference() {
 
 bool kesl_file_playout_object::open_locked(const char* path, string_buffer& reason) {
   file_name_ = path ? path : "";
+  return reopen_locked(reason);
+}
+
+bool kesl_file_playout_object::reopen_locked(string_buffer& reason) {
   if (!decoder_) decoder_ = std::make_unique<kesl_oggdec_stream>();
   const bool opened = decoder_->open(file_name_.c_str(), reason);
   decoder_at_end_.store(decoder_->at_end(), std::memory_order_release);
@@ -162,8 +166,7 @@ bool kesl_file_playout_object::start(string_buffer& reason, bool hard) {
         reason.append("nothing to play out, no filename set");
         return false;
       }
-      const std::string name = file_name_;
-      if (!open_locked(name.c_str(), reason)) return false;
+      if (!reopen_locked(reason)) return false;
     }
   }
   ending_ = false;
@@ -253,8 +256,7 @@ void kesl_file_playout_object::decoder_pass() {
     if (decoder_ && decoder_->at_end()) {
       string_buffer reason;
       if (loop_.load()) {
-        const std::string name = file_name_;
-        stop = !open_locked(name.c_str(), reason);
+        stop = !reopen_locked(reason);
       } else {
         stop = true;
       }

@@ -92,7 +92,10 @@ class kesl_file_playout_object : public kesl_audio_object {
   // Thread lock held by the caller.
   void request_thread_stop_locked();
   void request_thread_stop();
+  // Decoder lock held. Only the owner's open names a file; the decoder thread
+  // reopens the same one, so the name is never written off the owner's thread.
   bool open_locked(const char* path, string_buffer& reason);
+  bool reopen_locked(string_buffer& reason);
   void fill(int32_t max_values);  // decoder lock held
   void register_with_mixer();
   void rejoin_mixer();
