@@ -11,10 +11,19 @@
 #include "audio_test_support.h"
 #include "core/string_buffer.h"
 
+namespace {
+
+// Runs the demo world's pack script from the source tree into root/soundpack.
+bool make_demo_pack(const temp_folder& root) {
+  const std::string script = std::string(VELLMOOR_SOURCE_DIR) + "/tools/demo/make_soundpack.sh";
+  return std::system(("'" + script + "' '" + (root / "soundpack") + "' >/dev/null").c_str()) == 0;
+}
+
+}  // namespace
+
 TEST(demo_soundpack, script_makes_short_mono_and_stereo_sounds_the_client_plays) {
   temp_folder root;
-  const std::string script = std::string(VELLMOOR_SOURCE_DIR) + "/tools/demo/make_soundpack.sh";
-  ASSERT_EQ(std::system(("'" + script + "' '" + (root / "soundpack") + "' >/dev/null").c_str()), 0);
+  ASSERT_TRUE(make_demo_pack(root));
 
   kesl_soundpack pack;
   pack.set_paths(root.path().c_str(), nullptr);
@@ -34,8 +43,7 @@ TEST(demo_soundpack, script_makes_short_mono_and_stereo_sounds_the_client_plays)
 
 TEST(demo_soundpack, script_makes_music_loops_that_channels_start) {
   temp_folder root;
-  const std::string script = std::string(VELLMOOR_SOURCE_DIR) + "/tools/demo/make_soundpack.sh";
-  ASSERT_EQ(std::system(("'" + script + "' '" + (root / "soundpack") + "' >/dev/null").c_str()), 0);
+  ASSERT_TRUE(make_demo_pack(root));
   {
     kesl_soundpack pack;
     pack.set_paths(root.path().c_str(), nullptr);
