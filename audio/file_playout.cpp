@@ -97,7 +97,8 @@ bool kesl_file_playout_object::open_locked(const char* path, string_buffer& reas
 bool kesl_file_playout_object::reopen_locked(string_buffer& reason) {
   if (!decoder_) decoder_ = std::make_unique<kesl_oggdec_stream>();
   const bool opened = decoder_->open(file_name_.c_str(), reason);
-  decoder_at_end_.store(decoder_->at_end(), std::memory_order_release);
+  // A file that cannot be opened has nothing more to give.
+  decoder_at_end_.store(!opened, std::memory_order_release);
   return opened;
 }
 
@@ -188,6 +189,7 @@ bool kesl_file_playout_object::start(string_buffer& reason, bool hard) {
   {
     std::lock_guard<std::mutex> guard(decoder_lock_);
     fill(prefill_values);
+    decoder_at_end_.store(decoder_->at_end(), std::memory_order_release);
   }
   stopped_.store(false);
   restart_pending_.store(false);
@@ -235,7 +237,6 @@ void kesl_file_playout_object::fill(int32_t max_values) {
     take -= got;
     write_position_.store(write, std::memory_order_release);
   }
-  decoder_at_end_.store(decoder_->at_end(), std::memory_order_release);
 }
 
 void kesl_file_playout_object::request_thread_stop_locked() {
@@ -255,9 +256,12 @@ void kesl_file_playout_object::decoder_pass() {
     fill(pass_values);
     if (decoder_ && decoder_->at_end()) {
       string_buffer reason;
+      // A loop reopens before the end is published, so the audio thread
+      // never takes a looping file for finished when its ring runs dry.
       if (loop_.load()) {
         stop = !reopen_locked(reason);
       } else {
+        decoder_at_end_.store(true, std::memory_order_release);
         stop = true;
       }
     }

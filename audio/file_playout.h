@@ -96,7 +96,8 @@ class kesl_file_playout_object : public kesl_audio_object {
   // reopens the same one, so the name is never written off the owner's thread.
   bool open_locked(const char* path, string_buffer& reason);
   bool reopen_locked(string_buffer& reason);
-  void fill(int32_t max_values);  // decoder lock held
+  // Decoder lock held. Leaves publishing the end of the file to the caller.
+  void fill(int32_t max_values);
   void register_with_mixer();
   void rejoin_mixer();
   static void decoder_thread_main(void* self);
