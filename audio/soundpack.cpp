@@ -2,6 +2,9 @@
 
 #include "audio/audio_buffer.h"
 #include "audio/audio_playouts.h"
+#include "audio/file_playout.h"
+#include "audio/music_channel.h"
+#include "audio/music_operation.h"
 #include "audio/sound_effect.h"
 #include "core/files.h"
 #include "core/growable_array.h"
@@ -14,12 +17,20 @@ namespace {
 constexpr int place_count = 3;
 const char* const place_labels[place_count] = {"custom", "SVN", "default"};
 const char* const music_found_texts[place_count] = {"found custom file", "found SVN file", "found file"};
+constexpr int decoder_thread_wait_ms = 2000;
 
 bool ends_name(char c) { return c == '\0' || c == '\t' || c == '\n' || c == ' '; }
 
 }  // namespace
 
 kesl_soundpack::~kesl_soundpack() {
+  kesl_growable_array<void*> channels;
+  music_channels_.list_all(channels);
+  for (int i = 0; i < channels.size(); ++i) delete static_cast<soundpack_music_channel*>(channels[i]);
+  // Released playouts wake their decoder threads at once; none may outlive the pack.
+  if (channels.size() > 0 && !kesl_file_playout_object::wait_for_decoder_threads(decoder_thread_wait_ms))
+    kesl_log_at(1, "Error in kesl_soundpack::~kesl_soundpack(), music decoder threads still running.\n");
+
   kesl_growable_array<void*> all;
   sounds_.list_all(all);
   for (int i = 0; i < all.size(); ++i) delete static_cast<kesl_sound_effect*>(all[i]);
@@ -151,4 +162,147 @@ bool kesl_soundpack::try_construct_valid_path(string_buffer& out_path, const cha
 int kesl_soundpack::cached_sound_count() const {
   std::lock_guard<std::mutex> guard(sounds_lock_);
   return sounds_.count();
+}
+
+soundpack_music_channel* kesl_soundpack::music_channel(const char* name) const {
+  return static_cast<soundpack_music_channel*>(music_channels_.find(name));
+}
+
+bool kesl_soundpack::control_music_playout(const kesl_music_operation& operation, string_buffer& reason) {
+  const std::string& name = operation.channel_name;
+  if (name.empty()) {
+    reason.append("arg 'channel' is required for all operations");
+    return false;
+  }
+  kesl_log_at(3,
+              "kesl_soundpack::control_music_playout() - op %d, channame '%s', fadein %d, fadeout %d, loop %d, fname "
+              "'%s'\n",
+              operation.op, name.c_str(), operation.fadein, operation.fadeout, operation.loop,
+              operation.filename.c_str());
+  soundpack_music_channel* channel = music_channel(name.c_str());
+  if (operation.op == kesl_music_operation::CHANNEL_CREATE) {
+    if (channel) {
+      reason.append("channel '").append(name.c_str()).append("' already exists");
+      return false;
+    }
+    channel = new soundpack_music_channel(name.c_str(), operation.fadein, operation.fadeout, operation.loop);
+    if (!music_channels_.add(channel, channel->name().c_str())) {
+      delete channel;
+      reason.append("unable to add channel '").append(name.c_str()).append("'");
+      return false;
+    }
+    if (music_suspended_) channel->soft_suspend();
+    return true;
+  }
+  if (!channel) {
+    reason.append("channel '").append(name.c_str()).append("' does not exist");
+    return false;
+  }
+  switch (operation.op) {
+    case kesl_music_operation::CHANNEL_DELETE:
+      music_channels_.remove(channel->name().c_str());
+      delete channel;
+      break;
+    case kesl_music_operation::CONFIGURE:
+      channel->set_fadein(operation.fadein);
+      channel->set_fadeout(operation.fadeout);
+      channel->set_loop(operation.loop);
+      break;
+    case kesl_music_operation::SET_FADEIN:
+      channel->set_fadein(operation.fadein);
+      break;
+    case kesl_music_operation::SET_FADEOUT:
+      channel->set_fadeout(operation.fadeout);
+      break;
+    case kesl_music_operation::SET_LOOP:
+      channel->set_loop(operation.loop);
+      break;
+    case kesl_music_operation::SOFT_START_PLAYOUT:
+      return start_music(channel, operation, false, reason);
+    case kesl_music_operation::HARD_START_PLAYOUT:
+      return start_music(channel, operation, true, reason);
+    case kesl_music_operation::SOFT_SUSPEND:
+      channel->soft_suspend();
+      break;
+    case kesl_music_operation::HARD_SUSPEND:
+      channel->hard_suspend();
+      break;
+    case kesl_music_operation::SOFT_UNSUSPEND:
+      channel->soft_unsuspend();
+      break;
+    case kesl_music_operation::HARD_UNSUSPEND:
+      channel->hard_unsuspend();
+      break;
+    case kesl_music_operation::SOFT_STOP:
+      channel->soft_stop();
+      break;
+    case kesl_music_operation::HARD_STOP:
+      channel->hard_stop();
+      break;
+    default:
+      reason.append("operation ").append_int(operation.op).append(" currently unimplemented");
+      return false;
+  }
+  return true;
+}
+
+bool kesl_soundpack::start_music(soundpack_music_channel* channel, const kesl_music_operation& operation, bool hard,
+                                 string_buffer& reason) {
+  const char* name = operation.filename.c_str();
+  string_buffer path;
+  if (!hard) {
+    // A refused name is treated as one not found (try_construct_valid_path logs it).
+    if (!try_construct_valid_path(path, name)) {
+      kesl_log_at(3,
+                  "Warning in kesl_soundpack::music_try_soft_start(), no valid path found for '%s'.  Using empty "
+                  "filename.\n",
+                  name);
+      path.clear();
+    }
+  } else if (*name && !(has_root_ && kesl_build_confined_path(path, root_.c_str(), "/", name, ""))) {
+    // Only a plain relative name below the configuration directory is opened;
+    // any other fails the way a missing file does.
+    channel->create_and_start_new_playout_object(nullptr, true, reason);
+    kesl_log_at(1,
+                "Error in soundpack_music_channel::create_and_start_new_playout_object(), unable to open file '%s', "
+                "reason '%s'.\n",
+                name, "unable to open file");
+    reason.append("unable to open file");
+    return false;
+  }
+  return channel->create_and_start_new_playout_object(path.c_str(), hard, reason, music_suspended_);
+}
+
+bool kesl_soundpack::walk_music_channels(bool suspend) {
+  kesl_growable_array<void*> channels;
+  music_channels_.list_all(channels);
+  for (int i = 0; i < channels.size(); ++i) {
+    auto* channel = static_cast<soundpack_music_channel*>(channels[i]);
+    if (suspend) {
+      channel->soft_suspend();
+      kesl_log_at(1, "kesl_soundpack::music_try_suspend_all_channels() suspended channel '%s'.\n",
+                  channel->name().c_str());
+    } else {
+      channel->soft_unsuspend();
+      kesl_log_at(1, "kesl_soundpack::music_try_resume_all_channels() resumed channel '%s'.\n",
+                  channel->name().c_str());
+    }
+  }
+  if (channels.size() == 0) {
+    kesl_log_at(1, suspend ? "kesl_soundpack::music_try_suspend_all_channels() failed, no channels found.\n"
+                           : "kesl_soundpack::music_try_resume_all_channels() failed, no channels found.\n");
+    return false;
+  }
+  music_suspended_ = suspend;
+  return true;
+}
+
+bool kesl_soundpack::music_try_suspend_all_channels() { return walk_music_channels(true); }
+
+bool kesl_soundpack::music_try_resume_all_channels() { return walk_music_channels(false); }
+
+void kesl_soundpack::set_music_suspended(bool suspended) {
+  walk_music_channels(suspended);
+  // The switch holds whether or not a channel existed yet.
+  music_suspended_ = suspended;
 }

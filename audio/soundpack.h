@@ -8,6 +8,10 @@
 // Names come from the server: only plain relative names are looked up (see
 // core/relative_name.h), so no request opens a file outside the pack folders.
 // All of this runs on the main thread.
+//
+// The sound pack also holds the server's music channels (see music_channel.h).
+// Music names pass the same check; a "hard start" names a file below the
+// configuration directory directly.
 
 #include <atomic>
 #include <mutex>
@@ -16,12 +20,14 @@
 #include "core/pointer_map.h"
 
 class kesl_sound_effect;
+class soundpack_music_channel;
 class string_buffer;
+struct kesl_music_operation;
 
 class kesl_soundpack {
  public:
   kesl_soundpack() = default;
-  ~kesl_soundpack();
+  ~kesl_soundpack();  // also ends the music channels and waits (bounded) for their decoder threads
   kesl_soundpack(const kesl_soundpack&) = delete;
   kesl_soundpack& operator=(const kesl_soundpack&) = delete;
 
@@ -46,6 +52,20 @@ class kesl_soundpack {
 
   int cached_sound_count() const;
 
+  // Carries out one music operation from the server. False, with a short
+  // reason appended to `reason`, when it failed.
+  bool control_music_playout(const kesl_music_operation& operation, string_buffer& reason);
+  // Soft-suspends (resumes) every channel; false when there is none. Only a
+  // walk over at least one channel changes the music-suspended flag.
+  bool music_try_suspend_all_channels();
+  bool music_try_resume_all_channels();
+  // The player's music switch: suspends or resumes all channels, and while
+  // music is off every newly started playout begins suspended.
+  void set_music_suspended(bool suspended);
+  bool music_suspended() const { return music_suspended_; }
+  // Null when there is no channel of that name.
+  soundpack_music_channel* music_channel(const char* name) const;
+
  private:
   // The candidate path of `name` in the place numbered `place` (0 overrides,
   // 1 development pack, 2 sound pack); false when that place is not in use or
@@ -53,7 +73,13 @@ class kesl_soundpack {
   bool candidate_path(string_buffer& out, int place, const char* name) const;
   bool place_in_use(int place) const;
 
+  bool start_music(soundpack_music_channel* channel, const kesl_music_operation& operation, bool hard,
+                   string_buffer& reason);
+  bool walk_music_channels(bool suspend);
+
   std::atomic<int> sounds_muted_{0};
+  kesl_void_pointer_map music_channels_;  // name -> soundpack_music_channel*, owned
+  bool music_suspended_ = false;
   kesl_void_pointer_map sounds_;  // name -> kesl_sound_effect*, owned
   mutable std::mutex sounds_lock_;
   std::string root_;

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # tools/demo/make_soundpack.sh DIR: makes the demo world's small sound pack in
-# DIR with sox and oggenc: 44.1 kHz Ogg Vorbis, each under a second.
-#   chime.ogg        stereo, two plucked notes (login)
-#   footsteps.ogg    mono, two soft thuds (walking)
-#   bells/tower.ogg  stereo, a struck bell (the Bell Tower), in a subfolder
+# DIR with sox and oggenc: 44.1 kHz Ogg Vorbis. Sounds last under a second;
+# the music loops a few seconds each.
+#   chime.ogg         stereo, two plucked notes (login)
+#   footsteps.ogg     mono, two soft thuds (walking)
+#   bells/tower.ogg   stereo, a struck bell (the Bell Tower), in a subfolder
+#   music/town.ogg    stereo loop, a slow warble (the town's theme)
+#   music/fields.ogg  stereo loop, a lower, slower swell (the fields' theme)
+#   music/peal.ogg    stereo loop, a peal of two bells (the Bell Tower)
 set -euo pipefail
 out=${1:?usage: make_soundpack.sh DIR}
 for tool in sox oggenc; do
@@ -24,4 +28,8 @@ make() {
 make chime 2 synth 0.7 pluck E5 pluck B5 fade 0 0.7 0.3 vol 0.6
 make footsteps 1 synth 0.18 brownnoise lowpass 300 fade q 0.01 0.18 0.12 repeat 1 vol 0.8
 make bells/tower 2 synth 0.9 sine 440 sine 443 fade p 0.005 0.9 0.8 vol 0.5
+# Whole tremolo cycles and short fades at both ends, so the loops join without a click.
+make music/town 2 synth 4 sine 392 sine 494 tremolo 1 40 fade q 0.02 4 0.02 vol 0.4
+make music/fields 2 synth 4 sine 330 sine 415 tremolo 0.5 60 fade q 0.02 4 0.02 vol 0.4
+make music/peal 2 synth 1.5 pluck A4 pluck C5 repeat 1 vol 0.5
 echo "sound pack made in $out"
