@@ -13,7 +13,34 @@ std::vector<kesl_confirmation_command> forced_logoff() {
   return {{"", false}, {"recall", false}, {"quit -f", false}, {"recall", false}, {"quit -f", false}};
 }
 
+constexpr kesl_confirmation_texts texts[] = {
+    {"", "", "", "", nullptr, "&Cancel"},
+    {"kesl_newbie_quit_dialog", "Quit Vellmoor?",
+     "Your new character is not yet fully created.\nIf you quit now, your work may be lost.\n\nAre you sure?", "&Quit",
+     nullptr, "&Cancel"},
+    {"kesl_save_quit_dialog", "Save and Leave Vellmoor?", "Log off and save your character?", "&Save and Quit", nullptr,
+     "&Cancel"},
+    {"kesl_pgm_exit_dialog", "Logoff Warning",
+     "You are currently connected to the game.\n\nLog off and save your character?", "&Logoff", "&Exit Program",
+     "&Cancel"},
+    {"kesl_newbie_disconnect_dialog", "Disconnect Warning",
+     "If you disconnect now, your new character may be lost!\n\nAre you sure?", "&Disconnect", nullptr, "&Cancel"},
+    {"kesl_disconnect_dialog", "Disconnect Warning",
+     "You are currently connected to the game.\n\n"
+     "If possible, you should 'recall' and 'quit'\n"
+     "to log off your character instead of disconnecting.\n"
+     "Otherwise, your character may be stranded in\n"
+     "the game world without you controlling it.\n\n"
+     "To try to log off the game, click the 'Logoff' button.\n"
+     "If you really just want to disconnect, click 'Disconnect'.",
+     "&Logoff", "&Disconnect", "&Cancel"},
+};
+
 }  // namespace
+
+const kesl_confirmation_texts& kesl_confirmation_texts_of(kesl_confirmation dialog) {
+  return texts[static_cast<int>(dialog)];
+}
 
 kesl_leave_decision kesl_decide_program_exit(bool connected, int session_state) {
   if (connected && session_state == character_creation) return {kesl_confirmation::newbie_quit, false, false};

@@ -18,6 +18,18 @@ enum class kesl_confirmation {
 // The standard button row: affirmative, negative, cancel (or the close box).
 enum class kesl_confirmation_button { ok, no, cancel };
 
+// What a confirmation shows. `no_label` is null where the dialog has only
+// the affirmative and the cancel button.
+struct kesl_confirmation_texts {
+  const char* class_name;
+  const char* title;
+  const char* text;
+  const char* ok_label;
+  const char* no_label;
+  const char* cancel_label;
+};
+const kesl_confirmation_texts& kesl_confirmation_texts_of(kesl_confirmation dialog);
+
 // What a request to leave leads to: a command sent first, a dialog to show,
 // or the orderly exit at once.
 struct kesl_leave_decision {

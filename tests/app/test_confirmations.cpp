@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_confirmation_host.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -12,17 +13,7 @@ namespace {
 using dialog = kesl_confirmation;
 using button = kesl_confirmation_button;
 
-// Records what the confirmations ask of the main window, in order.
-struct recording_host : kesl_confirmation_host {
-  bool link_up = true;
-  std::vector<std::string> calls;
-  bool connected() const override { return link_up; }
-  void process_command(const char* text, bool echo) override {
-    calls.push_back(std::string("send '") + text + "'" + (echo ? " echo" : ""));
-  }
-  void system_shutdown_handler() override { calls.push_back("shutdown"); }
-  void show_confirmation(kesl_confirmation d) override { calls.push_back("show " + std::to_string(int(d))); }
-};
+using recording_host = recording_confirmation_host;
 
 std::string show(dialog d) { return "show " + std::to_string(int(d)); }
 
