@@ -42,7 +42,7 @@ result layout(const input& in) {
   const int aw = std::max(in.automap_width, 1);
   const int ah = std::max(in.automap_height, 1);
 
-  if (have.automap && !s.automap_docked) out.automap_frame = place(0, 0, aw, ah);
+  if (automap_on && !s.automap_docked) out.automap_frame = place(0, 0, aw, ah);
 
   // Right column.
   const bool direction_on = have.direction_buttons && s.direction_button_enable;

@@ -112,8 +112,8 @@ struct result {
   // Layout 0: inside the main display, in its coordinates.
   tile embedded_automap;
   tile embedded_group_display;
-  // The floating map frame's client area when the automap is not docked;
-  // the automap sits in it at (0, 0).
+  // The floating map frame's client area when the automap is shown and not
+  // docked; the automap sits in it at (0, 0).
   tile automap_frame;
 };
 

@@ -131,6 +131,10 @@ TEST(window_layout, places_the_tiles_as_the_switches_ask) {
        },
        {{&result::group_display, {true, r(2, 2, 160, 80)}}, {&result::input_window, {true, r(164, 612, 804, 48)}}},
        164},
+      {"a hidden undocked automap has no frame",
+       [](input& in) { in.config.automap_docked = false; },
+       {{&result::automap_frame, {}}, {&result::embedded_automap, {}}},
+       0},
       {"left bottom: docked automap at the bottom, group above it",
        [](input& in) {
          in.config.current_layout = left_bottom;
