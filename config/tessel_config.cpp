@@ -574,7 +574,9 @@ void TesselConfig::change_channel_window_height(int delta) {
 void TesselConfig::change_input_height(int delta) {
   const change_scope scope(*this);
   int height = active_->input_height() + delta;
+  // Past 800 the next load would reset the height to its default of 48.
   if (height < 24) height = 24;
+  if (height > 800) height = 800;
   set_input_height(height);
 }
 

@@ -7,6 +7,9 @@ and the spells 'burning hands', 'shocking grasp' and 'sickening touch'.
 Everything is drawn here from simple shapes, so the output is reproducible.
 Uses only the standard library (zlib writes the PNG data).
 
+It also draws the desktop icon at the sizes the icon theme installs, into
+data/icons/ (not compiled in).
+
 Run from the project root: python3 tools/make_builtin_images.py
 """
 
@@ -229,6 +232,49 @@ def sickening_touch():
     return c
 
 
+def app_icon(size):
+    """The desktop's icon for the client: the logo's night, moon and ridge
+    in a square, with a gold "V", drawn for each size rather than scaled."""
+    c = Canvas(size, size)
+    unit = size / 48.0
+    corner = 6 * unit
+    for y in range(size):
+        for x in range(size):
+            # Rounded corners: outside the quarter circles stays transparent.
+            dx = max(corner - x, x - (size - 1 - corner), 0)
+            dy = max(corner - y, y - (size - 1 - corner), 0)
+            if math.hypot(dx, dy) > corner:
+                continue
+            c.pixels[y * size + x] = [4, 6 + int(y / unit) // 3, 24 + int(y / unit) * 2, 255]
+    c.disc(40.5 * unit, 9 * unit, 4.5 * unit, (235, 230, 190, 255))
+    c.disc(42.5 * unit, 7.5 * unit, 4 * unit, (8, 12, 40, 255))
+    ridge = [(0, 40), (12, 30), (22, 36), (34, 26), (47, 36)]
+    for x in range(size):
+        ux = x / unit
+        for (x0, y0), (x1, y1) in zip(ridge, ridge[1:]):
+            if x0 <= ux <= x1:
+                top = (y0 + (y1 - y0) * (ux - x0) / (x1 - x0)) * unit
+                for y in range(int(top), size):
+                    if c.pixels[y * size + x][3] == 0:
+                        continue
+                    shade = 40 + int((y - top) / unit) * 3
+                    c.pixels[y * size + x] = [shade // 2, shade // 2 + 8, shade, 255]
+    # The "V" of the name, 4 units per font dot.
+    bits = GLYPHS["V"]
+    left = (48 - 5 * 4) / 2
+    for row, line in enumerate(bits):
+        for col, bit in enumerate(line):
+            if bit == "1":
+                x0 = int((left + col * 4) * unit)
+                y0 = int((10 + row * 4) * unit)
+                c.rect(x0, y0, int((left + col * 4 + 4) * unit) - 1, int((10 + row * 4 + 4) * unit) - 1,
+                       (255, 200 - row * 12, 60, 255))
+    return c
+
+
+# Sizes of the desktop icon, installed into the icon theme.
+ICON_SIZES = (48, 128, 256)
+
 IMAGES = {
     "logo": logo,
     "scroll_lock": scroll_lock,
@@ -248,6 +294,14 @@ def main():
         with open(os.path.join(out_dir, name + ".png"), "wb") as f:
             f.write(data)
         print(f"{name}.png: {len(data)} bytes")
+    icon_dir = os.path.join(out_dir, "icons")
+    os.makedirs(icon_dir, exist_ok=True)
+    for size in ICON_SIZES:
+        data = app_icon(size).png()
+        name = f"vellmoor-{size}.png"
+        with open(os.path.join(icon_dir, name), "wb") as f:
+            f.write(data)
+        print(f"icons/{name}: {len(data)} bytes")
 
 
 if __name__ == "__main__":

@@ -385,6 +385,12 @@ TEST_F(tessel_config_test, fixed_steps_of_the_size_keys) {
   EXPECT_EQ(24, config.get_input_height());
   config.change_input_height(+12);
   EXPECT_EQ(36, config.get_input_height());
+  // Stops where loading the file still accepts the height.
+  config.set_input_height(792);
+  config.change_input_height(+12);
+  EXPECT_EQ(800, config.get_input_height());
+  config.change_input_height(+12);
+  EXPECT_EQ(800, config.get_input_height());
 
   config.active().set_font_size(4);
   window.main_size = 4;

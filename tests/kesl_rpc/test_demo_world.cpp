@@ -333,6 +333,68 @@ TEST_F(DemoWorldTest, QuitSaysFarewellAndTheWorldClosesTheConnection) {
   EXPECT_EQ(server_->roster().players().size(), 0u);
 }
 
+// The client asks "quit -check" before it offers to log off: the world
+// answers and the player stays. "quit -f" is the log-off the client sends.
+TEST_F(DemoWorldTest, QuitCheckAnswersWithoutLeavingAndQuitForceLeaves) {
+  start_world();
+  demo_client* client = log_in("Wren");
+  ASSERT_TRUE(command(client, "quit -check", "You could leave here"));
+  ASSERT_TRUE(command(client, "quit sideways", "Quit how?"));
+  ASSERT_TRUE(command(client, "look", "[Exits:"));
+  EXPECT_FALSE(client->closed);
+  EXPECT_EQ(client->last_event("event"), nullptr) << "no logoff event";
+  EXPECT_EQ(server_->roster().playing_count(), 1);
+
+  ASSERT_TRUE(command(client, "quit -f", "Farewell, \x1b[1m\x1b[33mWren"));
+  ASSERT_TRUE(drive_until([&] { return client->closed && server_->connection_count() == 0; }));
+  EXPECT_EQ(client->last_event("event")->value, "logoff");
+}
+
+TEST_F(DemoWorldTest, RecallReturnsToTheSquareAndHelpMeShowsMoreCommands) {
+  start_world();
+  demo_client* client = log_in("Brannoc");
+  ASSERT_TRUE(command(client, "north", "Temple Steps"));
+  std::size_t from = client->text.size();
+  ASSERT_TRUE(command(client, "recall", "[Exits: north east south west]"));
+  EXPECT_NE(text_since(client, from).find("Lantern Square"), std::string::npos);
+  EXPECT_EQ(client->last_event("dirs")->number, 0x01 | 0x04 | 0x10 | 0x40);
+  // Recalling where one stands does no harm.
+  ASSERT_TRUE(command(client, "recall", "Lantern Square"));
+
+  from = client->text.size();
+  ASSERT_TRUE(command(client, "help me", "quit -check"));
+  EXPECT_NE(text_since(client, from).find("More commands"), std::string::npos);
+  EXPECT_EQ(text_since(client, from).find("flood"), std::string::npos) << "not the first help page";
+  EXPECT_FALSE(client->closed);
+}
+
+// "new" at the name prompt creates a character: the world sends the event
+// "newcreate" first, then asks for a name, a class and a password, and the
+// login follows as for anyone else. Leaving during creation is allowed.
+TEST_F(DemoWorldTest, NewCharacterPathSendsNewcreateThenLogsIn) {
+  start_world();
+  demo_client* client = connect_to_prompt();
+  EXPECT_NE(client->text.find("create a character"), std::string::npos) << "the welcome tells how";
+  ASSERT_TRUE(command(client, "new", "What name shall your new character have?"));
+  ASSERT_NE(client->last_event("event"), nullptr);
+  EXPECT_EQ(client->last_event("event")->value, "newcreate");
+  EXPECT_FALSE(client->has_event("login"));
+
+  ASSERT_TRUE(command(client, "x", "What name shall your new character have?"));
+  ASSERT_TRUE(command(client, "tamsin", "Choose a class"));
+  ASSERT_TRUE(command(client, "bard", "There is no such class"));
+  ASSERT_TRUE(command(client, "MAGE", "Password: "));
+  EXPECT_EQ(echo_switches(client->text), std::vector<std::string>{"on"});
+  client->send_line("hunter2");
+  ASSERT_TRUE(drive_until([&] { return client->has_event("login") && client->text.find("[Exits:") != std::string::npos; }));
+  EXPECT_EQ(client->last_event("login")->value, "Tamsin");
+
+  demo_client* second = connect_to_prompt();
+  ASSERT_TRUE(command(second, "new", "What name"));
+  ASSERT_TRUE(command(second, "quit", "Farewell, stranger."));
+  ASSERT_TRUE(drive_until([&] { return second->closed; }));
+}
+
 TEST_F(DemoWorldTest, QuitAtTheNamePromptLeavesToo) {
   start_world();
   demo_client* client = connect_to_prompt();

@@ -150,6 +150,8 @@ void kesl_demo_player::handle_line(std::string_view line) {
     case stage_name: handle_name(line); break;
     case stage_password: handle_password(line); break;
     case stage_playing: handle_command(line); break;
+    case stage_new_name: handle_new_name(line); break;
+    case stage_new_class: handle_new_class(line); break;
     default: break;
   }
 }
@@ -160,21 +162,64 @@ void kesl_demo_player::handle_name(std::string_view line) {
     quit();
     return;
   }
-  std::string name = kesl_demo_make_name(word);
-  if (name.empty()) {
-    send_text(std::string(red) + "That is not a name this world accepts: letters only, 2 to 16 of them.\n" + reset +
-              kesl_demo_name_prompt());
+  if (is_word(word, {"new"})) {
+    // The client treats leaving now as losing a character being made.
+    stage_ = stage_new_name;
+    send_event("event", "newcreate");
+    send_text(std::string("\n") + green + "Let us make a new character.\n" + reset + kesl_demo_new_name_prompt());
     return;
   }
-  if (roster_->find_playing(name)) {
-    send_text(std::string(red) + "Someone called " + name + " is already in the world. Pick another name.\n" + reset +
-              kesl_demo_name_prompt());
-    return;
-  }
+  std::string name = accept_name(word, kesl_demo_name_prompt());
+  if (name.empty()) return;
   name_ = name;
   stage_ = stage_password;
   send_text(std::string("\nWelcome, ") + yellow + name_ + reset + ".\n" + kesl_demo_password_prompt() +
             hidden_input_on);
+}
+
+std::string kesl_demo_player::accept_name(std::string_view word, const char* prompt_again) {
+  std::string name = kesl_demo_make_name(word);
+  if (name.empty()) {
+    send_text(std::string(red) + "That is not a name this world accepts: letters only, 2 to 16 of them.\n" + reset +
+              prompt_again);
+    return {};
+  }
+  if (roster_->find_playing(name)) {
+    send_text(std::string(red) + "Someone called " + name + " is already in the world. Pick another name.\n" + reset +
+              prompt_again);
+    return {};
+  }
+  return name;
+}
+
+void kesl_demo_player::handle_new_name(std::string_view line) {
+  std::string_view word = trim(line);
+  if (is_word(word, {"quit"})) {
+    quit();
+    return;
+  }
+  std::string name = accept_name(word, kesl_demo_new_name_prompt());
+  if (name.empty()) return;
+  name_ = name;
+  stage_ = stage_new_class;
+  send_text(std::string("\n") + yellow + name_ + reset + " it is.\n" + kesl_demo_class_prompt());
+}
+
+void kesl_demo_player::handle_new_class(std::string_view line) {
+  std::string_view word = trim(line);
+  if (is_word(word, {"quit"})) {
+    quit();
+    return;
+  }
+  std::string chosen = kesl_demo_make_class(word);
+  if (chosen.empty()) {
+    send_text(std::string(red) + "There is no such class here.\n" + reset + kesl_demo_class_prompt());
+    return;
+  }
+  class_ = chosen;
+  stage_ = stage_password;
+  send_text(std::string("\nA ") + chosen + " then. Now a password for " + yellow + name_ + reset + ".\n" +
+            kesl_demo_password_prompt() + hidden_input_on);
 }
 
 void kesl_demo_player::handle_password(std::string_view line) {
@@ -228,7 +273,9 @@ void kesl_demo_player::handle_command(std::string_view line) {
     show_room(out);
     send_room_state();
   } else if (is_word(word, {"help", "?"})) {
-    out = kesl_demo_help_text();
+    out = is_word(rest, {"me"}) ? kesl_demo_more_help_text() : kesl_demo_help_text();
+  } else if (is_word(word, {"recall"})) {
+    recall(out);
   } else if (is_word(word, {"who"})) {
     who(out);
   } else if (is_word(word, {"scan"})) {
@@ -239,8 +286,8 @@ void kesl_demo_player::handle_command(std::string_view line) {
   } else if (is_word(word, {"flood"})) {
     flood(rest, out);
   } else if (is_word(word, {"quit"})) {
-    quit();
-    return;
+    quit_command(rest, out);
+    if (stage_ == stage_gone) return;
   } else {
     out = "Huh? Type " + std::string(yellow) + "help" + reset + " for the commands of this world.\n";
   }
@@ -382,6 +429,31 @@ void kesl_demo_player::flood_some(int max_blocks) {
     if (flood_remaining_ == 0) text += "Flood of " + std::to_string(flood_total_) + " lines done.\n" + prompt();
     send_text(text);
   }
+}
+
+// "quit" and "quit -f" leave; "quit -check" only answers whether the player
+// could leave here, which the client asks before it offers to log off.
+void kesl_demo_player::quit_command(std::string_view argument, std::string& out) {
+  if (argument.empty() || is_word(argument, {"-f"})) {
+    quit();
+  } else if (is_word(argument, {"-check"})) {
+    out = std::string("You could leave here: ") + yellow + "quit" + reset + " logs you off.\n";
+  } else {
+    out = std::string("Quit how? ") + yellow + "quit" + reset + ", " + yellow + "quit -f" + reset + " or " + yellow +
+          "quit -check" + reset + ".\n";
+  }
+}
+
+void kesl_demo_player::recall(std::string& out) {
+  out = "You pray, and the world folds around you.\n\n";
+  if (room_ != kesl_demo_start_room) {
+    tell_room(std::string(yellow) + name_ + reset + " vanishes in a flash of light.\n", room_);
+    room_ = kesl_demo_start_room;
+    tell_room(std::string(yellow) + name_ + reset + " appears in a flash of light.\n", room_);
+    send_sky();
+  }
+  show_room(out);
+  send_room_state();
 }
 
 void kesl_demo_player::quit() {

@@ -39,6 +39,8 @@ class kesl_demo_player {
     stage_password = 2,   // asked for the password, hidden input on
     stage_playing = 3,
     stage_gone = 4,       // quit or lost; nothing more is sent
+    stage_new_name = 5,   // creating a character: asked for its name
+    stage_new_class = 6,  // creating a character: asked for its class
   };
 
   // Telnet echo commands as the client reads them: hidden input on and off.
@@ -94,6 +96,10 @@ class kesl_demo_player {
   void handle_name(std::string_view line);
   void handle_password(std::string_view line);
   void handle_command(std::string_view line);
+  void handle_new_name(std::string_view line);
+  void handle_new_class(std::string_view line);
+  // A name that is no name or already playing: says why and returns empty.
+  std::string accept_name(std::string_view word, const char* prompt_again);
 
   void enter_world();
   void show_room(std::string& out) const;
@@ -103,6 +109,8 @@ class kesl_demo_player {
   void who(std::string& out) const;
   void say(std::string_view words);
   void flood(std::string_view argument, std::string& out);
+  void quit_command(std::string_view argument, std::string& out);
+  void recall(std::string& out);
   void quit();
   void tell_room(const std::string& text, int room) const;
 
@@ -121,6 +129,7 @@ class kesl_demo_player {
   std::string pending_input_;
   bool discarding_long_line_ = false;
   std::string name_;
+  std::string class_;  // chosen while creating a character
   int room_ = 0;
   int hp_ = 120, max_hp_ = 120;
   int mana_ = 80, max_mana_ = 100;

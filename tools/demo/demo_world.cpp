@@ -133,6 +133,8 @@ const char* kesl_demo_welcome_screen() {
          "  A small town, a temple, an inn and a path into the fields: enough to\n"
          "  try the client's " GREEN "coloured text" RESET ", " RED "status bars" RESET ", " BLUE
          "direction buttons" RESET " and " MAGENTA "hints" RESET ".\n"
+         "\n"
+         "  New here? Answer " YELLOW "new" RESET " to create a character.\n"
          "\n";
 }
 
@@ -151,7 +153,36 @@ const char* kesl_demo_help_text() {
          "  " YELLOW "say" RESET " <text>           speak to the others in the room\n"
          "  " YELLOW "who" RESET "                  who is in the world\n"
          "  " YELLOW "flood" RESET " <count>        that many coloured lines, as fast as they go\n"
-         "  " YELLOW "quit" RESET "                 leave the world\n";
+         "  " YELLOW "recall" RESET "               back to Lantern Square\n"
+         "  " YELLOW "quit" RESET "                 leave the world\n"
+         "  " YELLOW "help me" RESET "              more commands\n";
+}
+
+const char* kesl_demo_more_help_text() {
+  return WHITE "More commands of the demo world\n" RESET
+         "  " YELLOW "recall" RESET "               pray to be taken back to Lantern Square\n"
+         "  " YELLOW "quit -check" RESET "          ask whether you could leave here, without leaving\n"
+         "  " YELLOW "quit -f" RESET "              leave the world at once\n"
+         "  " YELLOW "help" RESET "                 the first commands again\n";
+}
+
+const char* kesl_demo_new_name_prompt() { return WHITE "What name shall your new character have? " RESET; }
+
+const char* kesl_demo_class_prompt() {
+  return WHITE "Choose a class: " YELLOW "warrior" WHITE ", " YELLOW "mage" WHITE " or " YELLOW "thief" WHITE
+               "? " RESET;
+}
+
+std::string kesl_demo_make_class(std::string_view text) {
+  for (const char* name : {"Warrior", "Mage", "Thief"}) {
+    std::string_view candidate(name);
+    if (candidate.size() != text.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < text.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(text[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    if (same) return name;
+  }
+  return {};
 }
 
 std::string kesl_demo_make_name(std::string_view text) {

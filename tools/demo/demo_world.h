@@ -55,6 +55,13 @@ const char* kesl_demo_welcome_screen();
 const char* kesl_demo_name_prompt();
 const char* kesl_demo_password_prompt();
 const char* kesl_demo_help_text();
+// "help me": the commands a new player reaches for after the first ones.
+const char* kesl_demo_more_help_text();
+// Character creation: asked after "new" at the name prompt.
+const char* kesl_demo_new_name_prompt();
+const char* kesl_demo_class_prompt();
+// The class as shown ("MAGE" -> "Mage"), or empty when there is no such class.
+std::string kesl_demo_make_class(std::string_view text);
 
 // Longest and shortest name the login dialogue accepts.
 inline constexpr int kesl_demo_min_name_length = 2;

@@ -1,0 +1,56 @@
+# Installs the build into a fresh temporary prefix and checks what the
+# desktop needs: the program, a desktop entry that validates and names the
+# window class, and the icon at each theme size.
+# -DBUILD_DIR=... -DPREFIX=... -DVALIDATE=<desktop-file-validate> -DWM_CLASS=...
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${output}")
+endif()
+
+if(NOT EXISTS "${PREFIX}/bin/vellmoor" OR IS_DIRECTORY "${PREFIX}/bin/vellmoor")
+  message(FATAL_ERROR "bin/vellmoor was not installed")
+endif()
+execute_process(COMMAND test -x "${PREFIX}/bin/vellmoor" RESULT_VARIABLE not_executable)
+if(NOT not_executable EQUAL 0)
+  message(FATAL_ERROR "bin/vellmoor is not executable")
+endif()
+
+set(entry "${PREFIX}/share/applications/vellmoor.desktop")
+if(NOT EXISTS "${entry}")
+  message(FATAL_ERROR "share/applications/vellmoor.desktop was not installed")
+endif()
+if(NOT VALIDATE)
+  message(FATAL_ERROR "desktop-file-validate not found: scripts/install-deps.sh installs desktop-file-utils")
+endif()
+execute_process(COMMAND "${VALIDATE}" "${entry}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output STREQUAL "")
+  message(FATAL_ERROR "desktop-file-validate rejects the entry (${result}):\n${output}")
+endif()
+file(STRINGS "${entry}" lines)
+foreach(wanted "Exec=vellmoor" "Icon=vellmoor" "Categories=Game;RolePlaying;" "StartupWMClass=${WM_CLASS}")
+  list(FIND lines "${wanted}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the desktop entry lacks \"${wanted}\"")
+  endif()
+endforeach()
+
+foreach(size 48 128 256)
+  set(icon "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/vellmoor.png")
+  if(NOT EXISTS "${icon}")
+    message(FATAL_ERROR "no ${size}x${size} icon")
+  endif()
+  # PNG signature, then the IHDR chunk: width and height as 32-bit big endian.
+  file(READ "${icon}" head LIMIT 24 HEX)
+  string(SUBSTRING "${head}" 0 16 signature)
+  string(SUBSTRING "${head}" 32 8 width_hex)
+  string(SUBSTRING "${head}" 40 8 height_hex)
+  math(EXPR width "0x${width_hex}")
+  math(EXPR height "0x${height_hex}")
+  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL size OR NOT height EQUAL size)
+    message(FATAL_ERROR "${icon} is not a ${size}x${size} PNG (${signature}, ${width}x${height})")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")
