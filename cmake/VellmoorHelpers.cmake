@@ -27,11 +27,16 @@ function(vellmoor_library name)
   endif()
 endfunction()
 
-# vellmoor_test(NAME SOURCES... LIBS ... [WIDGET])
+# vellmoor_test(NAME SOURCES... LIBS ... [WIDGET] [THREADED])
 # A GoogleTest executable registered with CTest. WIDGET marks tests that need a
-# display; the test script runs the whole suite under xvfb-run.
+# display; the test script runs the whole suite under xvfb-run. THREADED labels
+# a test "threaded" instead of "unit": those also run under ThreadSanitizer.
 function(vellmoor_test name)
-  cmake_parse_arguments(ARG "WIDGET" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGET;THREADED" "" "SOURCES;LIBS" ${ARGN})
+  set(labels unit)
+  if(ARG_THREADED)
+    set(labels threaded)  # one label only: discovered tests cannot take a list
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -41,7 +46,7 @@ function(vellmoor_test name)
     gtest_discover_tests(${name} PROPERTIES LABELS widget TIMEOUT 120 RESOURCE_LOCK x_selections
                          DISCOVERY_TIMEOUT 60)
   else()
-    gtest_discover_tests(${name} PROPERTIES LABELS unit TIMEOUT 120 DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 120 DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
 

@@ -7,6 +7,7 @@ secs=${1:-10}
 scripts/build.sh build-fuzz -DVELLMOOR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 status=0
 while read -r target; do
   [ -n "$target" ] || continue

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice (a normal
-# build, and one under AddressSanitizer and UndefinedBehaviorSanitizer), then
-# gives each fuzz target a short run. Widget tests need a display: the whole
+# build, and one under AddressSanitizer and UndefinedBehaviorSanitizer), runs
+# the threaded tests under ThreadSanitizer, then gives each fuzz target a short
+# run. Widget tests need a display: the whole
 # suite runs under xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,11 @@ run_suite build
 echo "== sanitizer build (ASan + UBSan)"
 scripts/build.sh build-asan -DVELLMOOR_SANITIZE=ON
 run_suite build-asan
+
+echo "== thread sanitizer build (threaded tests only)"
+scripts/build.sh build-tsan -DVELLMOOR_TSAN=ON -DVELLMOOR_BENCH=OFF
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan -L threaded --output-on-failure -j"$jobs" --timeout 300
 
 echo "== fuzz targets"
 scripts/fuzz.sh "${FUZZ_SECONDS:-5}"

@@ -1,0 +1,154 @@
+#include "audio/soundpack.h"
+
+#include "audio/audio_buffer.h"
+#include "audio/audio_playouts.h"
+#include "audio/sound_effect.h"
+#include "core/files.h"
+#include "core/growable_array.h"
+#include "core/log.h"
+#include "core/relative_name.h"
+#include "core/string_buffer.h"
+
+namespace {
+
+constexpr int place_count = 3;
+const char* const place_labels[place_count] = {"custom", "SVN", "default"};
+const char* const music_found_texts[place_count] = {"found custom file", "found SVN file", "found file"};
+
+bool ends_name(char c) { return c == '\0' || c == '\t' || c == '\n' || c == ' '; }
+
+}  // namespace
+
+kesl_soundpack::~kesl_soundpack() {
+  kesl_growable_array<void*> all;
+  sounds_.list_all(all);
+  for (int i = 0; i < all.size(); ++i) delete static_cast<kesl_sound_effect*>(all[i]);
+}
+
+void kesl_soundpack::set_paths(const char* root, const char* development_root) {
+  has_root_ = root != nullptr;
+  root_ = root ? root : "";
+  has_development_root_ = development_root != nullptr;
+  development_root_ = development_root ? development_root : "";
+}
+
+bool kesl_soundpack::place_in_use(int place) const { return place == 1 ? has_development_root_ : has_root_; }
+
+bool kesl_soundpack::candidate_path(string_buffer& out, int place, const char* name) const {
+  if (!place_in_use(place)) return false;
+  switch (place) {
+    case 0:
+      return kesl_build_confined_path(out, root_.c_str(), "/soundpack_overrides/", name, ".ogg");
+    case 1:
+      return kesl_build_confined_path(out, development_root_.c_str(), "/soundpack/", name, ".ogg");
+    default:
+      return kesl_build_confined_path(out, root_.c_str(), "/soundpack/", name, ".ogg");
+  }
+}
+
+bool kesl_soundpack::try_play_sound(const char* name) {
+  if (!has_root_) {
+    kesl_log_at(1, "Error in kesl_soundpack::try_play_sound() - no soundpack path set yet.\n");
+    return false;
+  }
+  string_buffer cut;
+  cut.set_quiet(true);
+  for (const char* c = name ? name : ""; !ends_name(*c) && !cut.full(); ++c) cut.append(*c);
+
+  kesl_sound_effect* sound = get_sound_data(cut.c_str());
+  if (!sound || sound_effects_muted()) return false;
+  kesl_audio_buffer* buffer = sound->buffer();
+  if (buffer->references() >= 4) {
+    kesl_log_at(3, "kesl_soundpack::try_play_sound() - too many simultaneous playouts of '%s'\n", cut.c_str());
+    return false;
+  }
+  kesl_log_at(3, "kesl_soundpack::try_play_sound() - queueing %d channel, %d samples audio buffer for '%s'\n",
+              buffer->channels(), buffer->frames(), cut.c_str());
+  new kesl_audio_playout_from_buffer(buffer);  // owned by the mixer from here on
+  return true;
+}
+
+kesl_sound_effect* kesl_soundpack::get_sound_data(const char* name) {
+  // Refused before the cache is touched: a hostile name leaves no trace but the log line.
+  if (!kesl_relative_name_is_safe(name)) {
+    kesl_log_at(1, "Error in kesl_soundpack::get_sound_data() - refused sound name '%s'.\n", name ? name : "(null)");
+    return nullptr;
+  }
+  string_buffer probe;
+  for (int place = 0; place < place_count; ++place) {
+    if (!place_in_use(place)) continue;
+    if (!candidate_path(probe, place, name)) {
+      kesl_log_at(1, "Error in kesl_soundpack::get_sound_data() - refused sound name '%s'.\n", name ? name : "(null)");
+      return nullptr;
+    }
+  }
+
+  kesl_sound_effect* effect;
+  {
+    std::lock_guard<std::mutex> guard(sounds_lock_);
+    effect = static_cast<kesl_sound_effect*>(sounds_.find(name));
+    if (!effect) {
+      effect = new kesl_sound_effect(name);
+      if (!sounds_.add(effect, name)) {
+        delete effect;
+        effect = nullptr;
+      }
+    }
+  }
+  if (!effect) {
+    kesl_log_at(1, "Error in kesl_soundpack::get_sound_data(), could not create sound effect for name '%s', wtf?\n",
+                name);
+    return nullptr;
+  }
+  if (effect->state() == kesl_sound_effect::loaded) {
+    kesl_log_at(3, "kesl_soundpack::get_sound_data() - found sound '%s'.\n", name);
+    return effect;
+  }
+  string_buffer path;
+  for (int place = 0; place < place_count; ++place) {
+    if (candidate_path(path, place, name) && file_load_to_memory(effect, path.c_str(), place_labels[place]))
+      return effect;
+  }
+  return nullptr;
+}
+
+bool kesl_soundpack::file_load_to_memory(kesl_sound_effect* effect, const char* path, const char* label) {
+  if (!effect->load_from_ogg_file(path)) {
+    kesl_log_at(3, "kesl_soundpack::file_load_to_memory() - unable to open %s soundpack file '%s'.\n", label, path);
+    return false;
+  }
+  if (effect->state() == kesl_sound_effect::loaded) {
+    kesl_log_at(3, "kesl_soundpack::file_load_to_memory() - got %s sound '%s'.\n", label, path);
+    return true;
+  }
+  kesl_log_at(1, "kesl_soundpack::file_load_to_memory() - failed to decode %s soundpack file '%s'.\n", label, path);
+  return false;
+}
+
+bool kesl_soundpack::try_construct_valid_path(string_buffer& out_path, const char* name) {
+  out_path.clear();
+  if (!kesl_relative_name_is_safe(name)) {
+    kesl_log_at(1, "Error in kesl_soundpack::try_construct_valid_path() - refused music name '%s'.\n",
+                name ? name : "(null)");
+    return false;
+  }
+  for (int place = 0; place < place_count; ++place) {
+    if (!place_in_use(place)) continue;
+    if (!candidate_path(out_path, place, name)) {
+      kesl_log_at(1, "Error in kesl_soundpack::try_construct_valid_path() - refused music name '%s'.\n", name);
+      return false;
+    }
+    kesl_file_info info;
+    if (kesl_filename_get_file_info(out_path.c_str(), &info) && info.is_regular_file) {
+      kesl_log_at(3, "kesl_soundpack::try_construct_valid_path() - %s '%s'.\n", music_found_texts[place],
+                  out_path.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+int kesl_soundpack::cached_sound_count() const {
+  std::lock_guard<std::mutex> guard(sounds_lock_);
+  return sounds_.count();
+}

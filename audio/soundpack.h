@@ -1,0 +1,63 @@
+#pragma once
+// Turns the sound names the server asks for into decoded sounds, looking in
+// the player's overrides first, then an optional development copy of the pack,
+// then the downloaded sound pack. Each sound is decoded once, cached under its
+// name for the rest of the session, and played as a new copy per request, at
+// most three copies at a time.
+//
+// Names come from the server: only plain relative names are looked up (see
+// core/relative_name.h), so no request opens a file outside the pack folders.
+// All of this runs on the main thread.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "core/pointer_map.h"
+
+class kesl_sound_effect;
+class string_buffer;
+
+class kesl_soundpack {
+ public:
+  kesl_soundpack() = default;
+  ~kesl_soundpack();
+  kesl_soundpack(const kesl_soundpack&) = delete;
+  kesl_soundpack& operator=(const kesl_soundpack&) = delete;
+
+  // The configuration directory, and a development pack root (normally null).
+  void set_paths(const char* root, const char* development_root);
+
+  // Plays one copy of the named sound; the name ends at the first NUL, tab,
+  // line feed or blank. False when nothing was queued.
+  bool try_play_sound(const char* name);
+  // Finds the named sound in the cache or loads it; null when no usable file exists.
+  kesl_sound_effect* get_sound_data(const char* name);
+  // Finds the file for a music name (a regular file, not opened). `out_path`
+  // holds the found path, or the last candidate tried.
+  bool try_construct_valid_path(string_buffer& out_path, const char* name);
+
+  void mute_sound_effects() { sounds_muted_.store(1); }
+  void unmute_sound_effects() { sounds_muted_.store(0); }
+  bool sound_effects_muted() const { return sounds_muted_.load() != 0; }
+
+  // One load attempt of `path` into `effect`; `label` names the place in the log.
+  bool file_load_to_memory(kesl_sound_effect* effect, const char* path, const char* label);
+
+  int cached_sound_count() const;
+
+ private:
+  // The candidate path of `name` in the place numbered `place` (0 overrides,
+  // 1 development pack, 2 sound pack); false when that place is not in use or
+  // the name cannot be confined to it.
+  bool candidate_path(string_buffer& out, int place, const char* name) const;
+  bool place_in_use(int place) const;
+
+  std::atomic<int> sounds_muted_{0};
+  kesl_void_pointer_map sounds_;  // name -> kesl_sound_effect*, owned
+  mutable std::mutex sounds_lock_;
+  std::string root_;
+  bool has_root_ = false;
+  std::string development_root_;
+  bool has_development_root_ = false;
+};

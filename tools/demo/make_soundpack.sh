@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# tools/demo/make_soundpack.sh DIR: makes the demo world's small sound pack in
+# DIR with sox and oggenc: 44.1 kHz Ogg Vorbis, each under a second.
+#   chime.ogg        stereo, two plucked notes (login)
+#   footsteps.ogg    mono, two soft thuds (walking)
+#   bells/tower.ogg  stereo, a struck bell (the Bell Tower), in a subfolder
+set -euo pipefail
+out=${1:?usage: make_soundpack.sh DIR}
+for tool in sox oggenc; do
+  command -v "$tool" >/dev/null || { echo "make_soundpack.sh: $tool is missing" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# make NAME CHANNELS EFFECTS...: renders the sox effects into NAME.ogg
+make() {
+  local name=$1 channels=$2
+  shift 2
+  mkdir -p "$(dirname "$out/$name.ogg")"
+  sox -n -r 44100 -c "$channels" -b 16 "$work/sound.wav" "$@"
+  oggenc -Q -o "$out/$name.ogg" "$work/sound.wav"
+}
+
+make chime 2 synth 0.7 pluck E5 pluck B5 fade 0 0.7 0.3 vol 0.6
+make footsteps 1 synth 0.18 brownnoise lowpass 300 fade q 0.01 0.18 0.12 repeat 1 vol 0.8
+make bells/tower 2 synth 0.9 sine 440 sine 443 fade p 0.005 0.9 0.8 vol 0.5
+echo "sound pack made in $out"
