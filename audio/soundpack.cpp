@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/relative_name.h"
 #include "core/string_buffer.h"
+#include "updater/soundpack_updater.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ bool ends_name(char c) { return c == '\0' || c == '\t' || c == '\n' || c == ' ';
 
 }  // namespace
 
+kesl_soundpack::kesl_soundpack() = default;
+
 kesl_soundpack::~kesl_soundpack() {
+  stop_updater();
   kesl_growable_array<void*> all;
   sounds_.list_all(all);
   for (int i = 0; i < all.size(); ++i) delete static_cast<kesl_sound_effect*>(all[i]);
@@ -151,4 +155,30 @@ bool kesl_soundpack::try_construct_valid_path(string_buffer& out_path, const cha
 int kesl_soundpack::cached_sound_count() const {
   std::lock_guard<std::mutex> guard(sounds_lock_);
   return sounds_.count();
+}
+
+void kesl_soundpack::set_updater_messages(std::function<void(const std::string&)> messages) {
+  updater_messages_ = std::move(messages);
+}
+
+bool kesl_soundpack::start_updater(int verbosity, const char* host, int port, const char* remote_path,
+                                   const char* manifest_name) {
+  if (updater_) {
+    kesl_log_at(1, "Warning in kesl_soundpack::start_updater() - updater already running.\n");
+    return false;
+  }
+  if (!has_root_) {
+    kesl_log_at(1, "Error in kesl_soundpack::start_updater() - no soundpack path set yet.\n");
+    return false;
+  }
+  updater_ = std::make_unique<kesl_soundpack_updater>();
+  updater_->set_local_soundpack_path((root_ + "/soundpack").c_str());
+  updater_->set_verbosity(verbosity);
+  updater_->set_port(port);
+  if (updater_messages_) updater_->set_player_messages(updater_messages_);
+  return updater_->set_remote_host_parameters(host, remote_path, manifest_name) && updater_->start();
+}
+
+void kesl_soundpack::stop_updater() {
+  if (updater_) updater_->request_stop();
 }

@@ -10,17 +10,20 @@
 // All of this runs on the main thread.
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "core/pointer_map.h"
 
 class kesl_sound_effect;
+class kesl_soundpack_updater;
 class string_buffer;
 
 class kesl_soundpack {
  public:
-  kesl_soundpack() = default;
+  kesl_soundpack();
   ~kesl_soundpack();
   kesl_soundpack(const kesl_soundpack&) = delete;
   kesl_soundpack& operator=(const kesl_soundpack&) = delete;
@@ -46,6 +49,15 @@ class kesl_soundpack {
 
   int cached_sound_count() const;
 
+  // Starts the background updater of root + "/soundpack" against
+  // http://host:port/remote_path/manifest_name, once. Lines for the player
+  // (set before starting) are run on the main thread.
+  void set_updater_messages(std::function<void(const std::string&)> messages);
+  bool start_updater(int verbosity, const char* host, int port, const char* remote_path, const char* manifest_name);
+  // Asks the updater to stop; its waits end promptly. Also done on destruction.
+  void stop_updater();
+  kesl_soundpack_updater* updater() const { return updater_.get(); }
+
  private:
   // The candidate path of `name` in the place numbered `place` (0 overrides,
   // 1 development pack, 2 sound pack); false when that place is not in use or
@@ -60,4 +72,6 @@ class kesl_soundpack {
   bool has_root_ = false;
   std::string development_root_;
   bool has_development_root_ = false;
+  std::function<void(const std::string&)> updater_messages_;
+  std::unique_ptr<kesl_soundpack_updater> updater_;
 };
