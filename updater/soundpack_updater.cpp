@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 #include "core/clock.h"
@@ -11,6 +12,14 @@
 #include "core/thread.h"
 #include "updater/filesystem_updater.h"
 #include "updater/soundpack_progress.h"
+
+// Lines wait here in order; a posted event hands over all that are waiting
+// (the event queue itself does not keep events posted together in order).
+struct kesl_soundpack_player_lines {
+  std::mutex lock;
+  std::deque<std::string> waiting;
+  kesl_soundpack_updater::message_fn receiver;  // main thread only
+};
 
 struct kesl_soundpack_updater_state {
   std::atomic<bool> running{false};
@@ -31,7 +40,7 @@ struct kesl_soundpack_updater_state {
   int64_t success_interval_seconds = 0;
   int idle_limit_ms = 0;
   kesl_soundpack_updater::sleep_fn sleep;
-  std::shared_ptr<kesl_soundpack_updater::message_fn> messages;
+  std::shared_ptr<kesl_soundpack_player_lines> messages;
   int64_t last_progress_second = 0;
 
   void wait(int64_t ms) {
@@ -46,23 +55,33 @@ struct kesl_soundpack_updater_state {
 
 namespace {
 
-class player_message_event : public kesl_event_base {
+class player_lines_event : public kesl_event_base {
  public:
-  player_message_event(std::shared_ptr<kesl_soundpack_updater::message_fn> sink, std::string text)
-      : sink_(std::move(sink)), text_(std::move(text)) {}
+  explicit player_lines_event(std::shared_ptr<kesl_soundpack_player_lines> lines) : lines_(std::move(lines)) {}
   void run() override {
-    if (sink_ && *sink_) (*sink_)(text_);
+    std::deque<std::string> due;
+    {
+      std::lock_guard<std::mutex> hold(lines_->lock);
+      due.swap(lines_->waiting);
+    }
+    for (const std::string& text : due) {
+      if (lines_->receiver) lines_->receiver(text);
+    }
   }
 
  private:
-  std::shared_ptr<kesl_soundpack_updater::message_fn> sink_;
-  std::string text_;
+  std::shared_ptr<kesl_soundpack_player_lines> lines_;
 };
 
 void tell_player(kesl_soundpack_updater_state& state, const std::optional<std::string>& text) {
   if (!text) return;
   kesl_log_at(1, "%s\n", text->c_str());
-  if (state.messages) kesl_post_event(new player_message_event(state.messages, *text), 0);
+  if (!state.messages) return;
+  {
+    std::lock_guard<std::mutex> hold(state.messages->lock);
+    state.messages->waiting.push_back(*text);
+  }
+  kesl_post_event(new player_lines_event(state.messages), 0);
 }
 
 bool run_one_pass(kesl_soundpack_updater_state& state) {
@@ -134,11 +153,11 @@ void updater_thread(void* argument) {
 }  // namespace
 
 kesl_soundpack_updater::kesl_soundpack_updater()
-    : state_(std::make_shared<kesl_soundpack_updater_state>()), messages_(std::make_shared<message_fn>()) {}
+    : state_(std::make_shared<kesl_soundpack_updater_state>()), messages_(std::make_shared<kesl_soundpack_player_lines>()) {}
 
 kesl_soundpack_updater::~kesl_soundpack_updater() {
   request_stop();
-  *messages_ = nullptr;  // events still queued find no receiver
+  messages_->receiver = nullptr;  // events still queued find no receiver
 }
 
 bool kesl_soundpack_updater::set_local_soundpack_path(const char* path) {
@@ -180,7 +199,7 @@ void kesl_soundpack_updater::set_verbosity(int verbosity) {
   if (!state_->running.load()) state_->verbosity = verbosity;
 }
 
-void kesl_soundpack_updater::set_player_messages(message_fn messages) { *messages_ = std::move(messages); }
+void kesl_soundpack_updater::set_player_messages(message_fn messages) { messages_->receiver = std::move(messages); }
 
 bool kesl_soundpack_updater::start() {
   if (state_->running.load()) {
@@ -215,6 +234,10 @@ void kesl_soundpack_updater::request_stop() {
 
 bool kesl_soundpack_updater::stop_and_wait(int timeout_ms) {
   request_stop();
+  return wait_finished(timeout_ms);
+}
+
+bool kesl_soundpack_updater::wait_finished(int timeout_ms) {
   std::unique_lock<std::mutex> hold(state_->lock);
   return state_->changed.wait_for(hold, std::chrono::milliseconds(timeout_ms),
                                   [this] { return state_->finished || !state_->running.load(); });

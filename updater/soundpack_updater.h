@@ -17,6 +17,7 @@
 #include <string>
 
 struct kesl_soundpack_updater_state;
+struct kesl_soundpack_player_lines;
 
 class kesl_soundpack_updater {
  public:
@@ -47,13 +48,16 @@ class kesl_soundpack_updater {
   bool start();
   bool running() const;
   void request_stop();
-  // Stops the thread and waits up to `timeout_ms` for it to end; true when it did.
+  // Waits up to `timeout_ms` for the thread to end; true when it did (or never ran).
+  bool wait_finished(int timeout_ms);
+  // Asks the thread to stop and waits for it as above.
   bool stop_and_wait(int timeout_ms);
 
   const std::string& local_path() const;
 
  private:
   std::shared_ptr<kesl_soundpack_updater_state> state_;
-  // The main thread's end of the message line; cleared when this object goes.
-  std::shared_ptr<message_fn> messages_;
+  // The lines on their way to the main thread and who receives them there;
+  // the receiver is cleared when this object goes.
+  std::shared_ptr<kesl_soundpack_player_lines> messages_;
 };

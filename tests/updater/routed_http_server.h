@@ -16,8 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
-
+#include "updater/gzip_text.h"
 #include "updater/scripted_http_server.h"
 
 inline std::string http_ok(const std::string& body) {
@@ -36,19 +35,7 @@ inline std::string http_ok_chunked(const std::string& body, std::size_t piece = 
   return out + "0\r\n\r\n";
 }
 
-inline std::string gzip_text(const std::string& text) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()) + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
+inline std::string gzip_text(const std::string& text) { return kesl_gzip_text(text); }
 
 class routed_http_server {
  public:

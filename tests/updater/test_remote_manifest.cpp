@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <zlib.h>
 #include <vector>
 
 #include "support/log_capture.h"

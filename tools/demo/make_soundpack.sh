@@ -4,6 +4,7 @@
 #   chime.ogg        stereo, two plucked notes (login)
 #   footsteps.ogg    mono, two soft thuds (walking)
 #   bells/tower.ogg  stereo, a struck bell (the Bell Tower), in a subfolder
+#   ambience/soft rain.ogg  mono, a short hiss of rain (a name with a blank)
 set -euo pipefail
 out=${1:?usage: make_soundpack.sh DIR}
 for tool in sox oggenc; do
@@ -24,4 +25,5 @@ make() {
 make chime 2 synth 0.7 pluck E5 pluck B5 fade 0 0.7 0.3 vol 0.6
 make footsteps 1 synth 0.18 brownnoise lowpass 300 fade q 0.01 0.18 0.12 repeat 1 vol 0.8
 make bells/tower 2 synth 0.9 sine 440 sine 443 fade p 0.005 0.9 0.8 vol 0.5
+make "ambience/soft rain" 1 synth 0.6 pinknoise highpass 800 fade h 0.1 0.6 0.2 vol 0.3
 echo "sound pack made in $out"
