@@ -23,7 +23,7 @@ bool ends_name(char c) { return c == '\0' || c == '\t' || c == '\n' || c == ' ';
 kesl_soundpack::kesl_soundpack() = default;
 
 kesl_soundpack::~kesl_soundpack() {
-  stop_updater();
+  stop_updater(2000);
   kesl_growable_array<void*> all;
   sounds_.list_all(all);
   for (int i = 0; i < all.size(); ++i) delete static_cast<kesl_sound_effect*>(all[i]);
@@ -179,6 +179,11 @@ bool kesl_soundpack::start_updater(int verbosity, const char* host, int port, co
   return updater_->set_remote_host_parameters(host, remote_path, manifest_name) && updater_->start();
 }
 
-void kesl_soundpack::stop_updater() {
-  if (updater_) updater_->request_stop();
+void kesl_soundpack::stop_updater(int wait_ms) {
+  if (!updater_) return;
+  if (wait_ms > 0) {
+    updater_->stop_and_wait(wait_ms);
+  } else {
+    updater_->request_stop();
+  }
 }

@@ -54,8 +54,10 @@ class kesl_soundpack {
   // (set before starting) are run on the main thread.
   void set_updater_messages(std::function<void(const std::string&)> messages);
   bool start_updater(int verbosity, const char* host, int port, const char* remote_path, const char* manifest_name);
-  // Asks the updater to stop; its waits end promptly. Also done on destruction.
-  void stop_updater();
+  // Asks the updater to stop and waits up to `wait_ms` for its thread to end
+  // (its waits end within a fraction of a second). Destruction waits up to
+  // two seconds, so the thread is not left running while the process ends.
+  void stop_updater(int wait_ms = 0);
   kesl_soundpack_updater* updater() const { return updater_.get(); }
 
  private:

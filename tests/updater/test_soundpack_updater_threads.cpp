@@ -137,13 +137,14 @@ TEST_F(SoundpackUpdaterTest, PlayerLinesRunOnTheMainThreadAndNeverAfterTheUpdate
   second->set_port(server_.port());
   second->set_player_messages([&](const std::string& text) { lines.push_back(text); });
   second->first_delay_ms = 0;
-  std::atomic<int> waits{0};
-  second->sleep = [&waits](int64_t, const std::atomic<bool>& stop) {
-    ++waits;
-    while (waits > 1 && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Shared with the thread, which may still be finishing after the test.
+  auto waits = std::make_shared<std::atomic<int>>(0);
+  second->sleep = [waits](int64_t, const std::atomic<bool>& stop) {
+    ++*waits;
+    while (*waits > 1 && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
   ASSERT_TRUE(second->start());
-  ASSERT_TRUE(eventually([&] { return waits.load() == 2; }));
+  ASSERT_TRUE(eventually([&] { return waits->load() == 2; }));
   second.reset();
   kesl_run_events();
   EXPECT_TRUE(lines.empty());
