@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the demo world on a free loopback
-# port and the client pointed at it. Closing the client stops the world.
+# port and the client pointed at it, with the world's sound pack server as the
+# client's sound pack server. Closing the client stops the world.
 #
 #   scripts/run.sh                      demo world and client
 #   scripts/run.sh --server HOST[:PORT] the client alone, against that server
@@ -32,26 +33,33 @@ trap stop_demo EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-build/tools/demo/vellmoor-demo --port 0 --log "$demo_log" >"$run_dir/demo.out" &
+build/tools/demo/vellmoor-demo --port 0 --http-port 0 --log "$demo_log" >"$run_dir/demo.out" &
 demo_pid=$!
 
-# The world's first line names its port: "listening on 127.0.0.1:PORT".
+# The world's first line names its port, "listening on 127.0.0.1:PORT"; the
+# second its sound pack server, "sound pack on http://127.0.0.1:PORT/soundpack/".
 port=""
+http_port=""
 for _ in $(seq 1 300); do
   line=$(head -n 1 "$run_dir/demo.out" 2>/dev/null || true)
+  http_line=$(sed -n 2p "$run_dir/demo.out" 2>/dev/null || true)
   case "$line" in
-    "listening on "*) port=${line##*:}; break ;;
+    "listening on "*) port=${line##*:} ;;
   esac
+  case "$http_line" in
+    "sound pack on http://"*) http_port=${http_line##*:}; http_port=${http_port%%/*} ;;
+  esac
+  [ -n "$port" ] && [ -n "$http_port" ] && break
   kill -0 "$demo_pid" 2>/dev/null || break
   sleep 0.1
 done
-if [ -z "$port" ]; then
+if [ -z "$port" ] || [ -z "$http_port" ]; then
   echo "The demo world did not start; its log:" >&2
   cat "$demo_log" >&2 2>/dev/null || true
   exit 1
 fi
-echo "Demo world listening on 127.0.0.1:$port (log: $demo_log)"
+echo "Demo world listening on 127.0.0.1:$port, sound pack on port $http_port (log: $demo_log)"
 
 status=0
-build/app/vellmoor --server "127.0.0.1:$port" "$@" || status=$?
+build/app/vellmoor --server "127.0.0.1:$port" --soundpack-server "127.0.0.1:$http_port" "$@" || status=$?
 exit "$status"

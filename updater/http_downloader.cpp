@@ -128,6 +128,7 @@ bool kesl_http_downloader::transfer(const char* host, const char* path) {
   body_started_ = false;
   message_done_ = false;
 
+  if (cancelled()) return false;
   if (!resolved_ || socket_.nonblocking_connect(address_.s_addr, port_, connect_timeout_ms) != 1) {
     notify("Error in kesl_http_downloader::download(), connect failed.", KESL_PWARN);
     return false;
@@ -175,13 +176,18 @@ bool kesl_http_downloader::receive_answer(kesl_http_data_processor_oline& proces
   std::string buffer(static_cast<std::size_t>(read_size > 0 ? read_size : 8192), '\0');
   int64_t last_byte_at = now_ms();
   while (socket_.state() == kesl_tcp_socket::connected && !message_done_) {
+    if (cancelled()) {
+      notify("Error in kesl_http_downloader::download(), cancelled.", KESL_INFO);
+      return false;
+    }
     const int64_t idle_left = last_byte_at + idle_limit_ms - now_ms();
     if (idle_left <= 0) {
       library_code_notifyf(KESL_SOFTFAIL, KESL_MOD_HTTP_DOWNLOAD,
                            "Error in kesl_http_downloader::download(), no data for %d ms, giving up.", idle_limit_ms);
       return false;
     }
-    const int wait = static_cast<int>(idle_left < read_timeout_ms ? idle_left : read_timeout_ms);
+    int wait = static_cast<int>(idle_left < read_timeout_ms ? idle_left : read_timeout_ms);
+    if (cancel != nullptr && wait > cancel_poll_ms) wait = cancel_poll_ms;
     const int n = socket_.read(buffer.data(), static_cast<int>(buffer.size()), wait);
     if (n == 0) continue;
     if (n > 0) {
@@ -218,6 +224,8 @@ bool kesl_http_downloader::receive_answer(kesl_http_data_processor_oline& proces
   }
   return true;
 }
+
+bool kesl_http_downloader::cancelled() const { return cancel != nullptr && cancel->load(); }
 
 void kesl_http_downloader::finish_file(bool keep) {
   if (output_file_ != nullptr) {

@@ -13,6 +13,7 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -51,6 +52,10 @@ class kesl_http_downloader {
   // Bytes asked for per read. 8 KiB reads cost about a third of the rate of
   // a large loopback transfer; 64 KiB keeps up with common command-line clients.
   int read_size = 65536;
+  // When set, the transfer fails within cancel_poll_ms once it turns true, so
+  // a thread that is told to stop is never held by a slow server.
+  const std::atomic<bool>* cancel = nullptr;
+  int cancel_poll_ms = 100;
 
   // Certificates trusted in addition to the system store when TLS is on.
   void add_ssl_trusted_certificate(const std::string& pem) { socket_.add_ssl_trusted_certificate(pem); }
@@ -63,6 +68,7 @@ class kesl_http_downloader {
   bool send_request(kesl_http_data_processor_oline& processor);
   bool receive_answer(kesl_http_data_processor_oline& processor);
   void finish_file(bool keep);
+  bool cancelled() const;
 
   static void on_close(kesl_http_data_processor_oline* processor, void* user);
   static bool on_message_received(kesl_http_data_processor_oline* processor, void* user);

@@ -52,6 +52,29 @@ inline int loopback_listener(int backlog, int* port) {
   return fd;
 }
 
+// Waits up to `ms` for the descriptor to turn readable; false on time-out or
+// once `stopping` is set.
+inline bool wait_readable_unless(int fd, int ms, const std::atomic<bool>& stopping) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!stopping && std::chrono::steady_clock::now() < until) {
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, 20) > 0) return true;
+  }
+  return false;
+}
+
+// A request's head, read up to its blank line, each read waiting at most 5 s.
+inline std::string read_request_head(int fd, const std::atomic<bool>& stopping) {
+  std::string request;
+  char buffer[4096];
+  while (request.find("\r\n\r\n") == std::string::npos && wait_readable_unless(fd, 5000, stopping)) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    request.append(buffer, static_cast<std::size_t>(n));
+  }
+  return request;
+}
+
 class scripted_http_server {
  public:
   // Connection i plays scripts[i], the last script repeating for later ones.
@@ -77,14 +100,7 @@ class scripted_http_server {
   bool peer_closed_during_hold() const { return peer_closed_during_hold_; }
 
  private:
-  bool wait_readable(int fd, int ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!stopping_ && std::chrono::steady_clock::now() < until) {
-      pollfd entry{fd, POLLIN, 0};
-      if (::poll(&entry, 1, 20) > 0) return true;
-    }
-    return false;
-  }
+  bool wait_readable(int fd, int ms) { return wait_readable_unless(fd, ms, stopping_); }
 
   void serve() {
     for (std::size_t index = 0; !stopping_;) {
@@ -97,13 +113,8 @@ class scripted_http_server {
   }
 
   void play(int fd, const std::vector<server_step>& script) {
-    std::string request;
+    const std::string request = read_request_head(fd, stopping_);
     char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos && wait_readable(fd, 5000)) {
-      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      request.append(buffer, static_cast<std::size_t>(n));
-    }
     {
       std::lock_guard<std::mutex> guard(lock_);
       requests_.push_back(request);

@@ -26,14 +26,17 @@ bool read_port(const std::string& text, int* port) {
 
 const char* kesl_demo_usage() {
   return "usage: vellmoor-demo [--port N] [--address A.B.C.D] [--keys DIR] [--allow-flood] [--flood-on-connect N]\n"
-         "                     [--log FILE]\n"
+         "                     [--log FILE] [--http-port N] [--soundpack DIR]\n"
          "  --port N          port to listen on (default 3103; 0 picks a free one)\n"
          "  --address A.B.C.D address to listen on (default 127.0.0.1)\n"
          "  --keys DIR        trust.pub and server.key from DIR (default: the development set)\n"
          "  --allow-flood     let players use 'flood N'\n"
          "  --flood-on-connect N  skip the login, send each connection N flood lines at once\n"
          "  --log FILE        debug log file (default: standard error)\n"
-         "The first line printed is \"listening on ADDRESS:PORT\". SIGINT or SIGTERM stops the world.\n";
+         "  --http-port N     serve the sound pack over HTTP on this port (0 picks a free one)\n"
+         "  --soundpack DIR   the sound pack to serve (default: the one made with the build)\n"
+         "The first line printed is \"listening on ADDRESS:PORT\"; with --http-port the second is\n"
+         "\"sound pack on http://ADDRESS:PORT/soundpack/\". SIGINT or SIGTERM stops the world.\n";
 }
 
 int kesl_demo_parse_arguments(const std::vector<std::string>& arguments, kesl_demo_settings* settings,
@@ -93,6 +96,19 @@ int kesl_demo_parse_arguments(const std::vector<std::string>& arguments, kesl_de
         return demo_parse_error;
       }
       settings->flood_on_connect = lines;
+    } else if (option == "--http-port") {
+      if (!take_value()) return demo_parse_error;
+      if (!read_port(value, &settings->http_port)) {
+        *error = "--http-port wants a number from 0 to 65535, not '" + value + "'";
+        return demo_parse_error;
+      }
+    } else if (option == "--soundpack") {
+      if (!take_value()) return demo_parse_error;
+      if (value.empty()) {
+        *error = "--soundpack needs a folder";
+        return demo_parse_error;
+      }
+      settings->soundpack_dir = value;
     } else if (option == "--log") {
       if (!take_value()) return demo_parse_error;
       if (value.empty()) {

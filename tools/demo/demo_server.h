@@ -24,6 +24,8 @@ struct kesl_demo_settings {
   // client's flood benchmark measures).
   int flood_on_connect = 0;
   std::string log_file;                // debug log; empty: standard error
+  int http_port = -1;                  // the sound pack's web server: -1 none, 0 any free port
+  std::string soundpack_dir;           // the pack it serves; empty: the one made with the build
 };
 
 // The trust key and the server's key pair: from `keys_dir`/trust.pub and

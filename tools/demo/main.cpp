@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "tools/demo/demo_options.h"
 #include "tools/demo/demo_server.h"
+#include "tools/demo/demo_soundpack_server.h"
 
 namespace {
 
@@ -56,10 +57,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("listening on %s:%d\n", settings.address.c_str(), server.port());
+  kesl_demo_soundpack_server soundpack;
+  if (settings.http_port >= 0) {
+    const std::string pack = settings.soundpack_dir.empty() ? VELLMOOR_DEMO_SOUNDPACK_DIR : settings.soundpack_dir;
+    if (!soundpack.start(pack, settings.address, settings.http_port, &error)) {
+      std::fprintf(stderr, "vellmoor-demo: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("sound pack on http://%s:%d/soundpack/\n", settings.address.c_str(), soundpack.port());
+  }
   std::fflush(stdout);
 
   while (!stop_requested) {
     server.run_pass();
+    soundpack.run_pass();
     // Idle passes pause briefly; a running flood goes flat out.
     if (!server.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

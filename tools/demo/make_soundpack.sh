@@ -8,6 +8,7 @@
 #   music/town.ogg    stereo loop, a slow warble (the town's theme)
 #   music/fields.ogg  stereo loop, a lower, slower swell (the fields' theme)
 #   music/peal.ogg    stereo loop, a peal of two bells (the Bell Tower)
+#   ambience/soft rain.ogg  mono, a short hiss of rain (a name with a blank)
 set -euo pipefail
 out=${1:?usage: make_soundpack.sh DIR}
 for tool in sox oggenc; do
@@ -32,4 +33,5 @@ make bells/tower 2 synth 0.9 sine 440 sine 443 fade p 0.005 0.9 0.8 vol 0.5
 make music/town 2 synth 4 sine 392 sine 494 tremolo 1 40 fade q 0.02 4 0.02 vol 0.4
 make music/fields 2 synth 4 sine 330 sine 415 tremolo 0.5 60 fade q 0.02 4 0.02 vol 0.4
 make music/peal 2 synth 1.5 pluck A4 pluck C5 repeat 1 vol 0.5
+make "ambience/soft rain" 1 synth 0.6 pinknoise highpass 800 fade h 0.1 0.6 0.2 vol 0.3
 echo "sound pack made in $out"
