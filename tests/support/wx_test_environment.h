@@ -23,17 +23,24 @@ class wx_test_environment : public ::testing::Environment {
 
   void SetUp() override {
     wxSetAssertHandler(fail_on_assert);
-    wxApp::SetInstance(make_app_());
-    static char name[] = "widget_test";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
+    // A busy X server can refuse a connection now and then; a failed start
+    // deletes the application object, so each attempt makes a new one.
+    for (int attempt = 0; attempt < 5 && !started_; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      wxApp::SetInstance(make_app_());
+      static char name[] = "widget_test";
+      static char* argv[] = {name, nullptr};
+      int argc = 1;
+      started_ = wxEntryStart(argc, argv);
+    }
+    ASSERT_TRUE(started_) << "no display: run under xvfb-run";
     if (call_on_init_) {
       ASSERT_TRUE(wxTheApp->CallOnInit());
     }
     if (after_start_) after_start_();
   }
   void TearDown() override {
+    if (!started_) return;  // nothing to clean up, and no application object left
     if (call_on_init_) wxTheApp->OnExit();
     wxEntryCleanup();
   }
@@ -48,6 +55,7 @@ class wx_test_environment : public ::testing::Environment {
   std::function<wxApp*()> make_app_;
   bool call_on_init_;
   std::function<void()> after_start_;
+  bool started_ = false;
 };
 
 // Runs pending events until the condition holds or about two seconds pass.
