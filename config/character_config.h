@@ -1,5 +1,5 @@
 #pragma once
-// One character's display and input preferences: two fonts, the thirty-three
+// One character's display and input preferences: two fonts, the thirty-six
 // integer settings of config_keys.h and the remembered geometry of the
 // character's popup windows. Stored as char_configs/<name>.cfg in the
 // configuration directory (an XML file without a declaration line).

@@ -55,6 +55,11 @@ const kesl_config_key_info file_order[kesl_config_int_key_count] = {
     RANGE_OR(channel_window_height, 10, 80, 25),
     LOW_BIT(channel_window_dupe),
     LOW_BIT(colorflash_enable),
+    // Speech came later: files written before it lack these three leaves and
+    // load with the defaults above, so speech starts off.
+    LOW_BIT(speech_output),
+    LOW_BIT(reader_mode),
+    LOW_BIT(speech_cut_on_typing),
 };
 
 #undef LOW_BIT

@@ -1,5 +1,5 @@
 #pragma once
-// The thirty-three integer settings of a character configuration: their
+// The thirty-six integer settings of a character configuration: their
 // names (which are also the XML element names), defaults and the range check
 // applied after every load. This is the one place that lists them.
 
@@ -37,7 +37,10 @@
   X(channel_window_enable, 0)             \
   X(channel_window_height, 25)            \
   X(channel_window_dupe, 1)               \
-  X(colorflash_enable, 1)
+  X(colorflash_enable, 1)                 \
+  X(speech_output, 0)                     \
+  X(reader_mode, 0)                       \
+  X(speech_cut_on_typing, 1)
 
 enum class kesl_config_key : int {
 #define KESL_CONFIG_KEY_ENUM(key, value) key,

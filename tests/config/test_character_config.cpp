@@ -58,7 +58,10 @@ const char* const default_settings_block =
     "  <channel_window_enable>0</channel_window_enable>\n"
     "  <channel_window_height>25</channel_window_height>\n"
     "  <channel_window_dupe>1</channel_window_dupe>\n"
-    "  <colorflash_enable>1</colorflash_enable>\n";
+    "  <colorflash_enable>1</colorflash_enable>\n"
+    "  <speech_output>0</speech_output>\n"
+    "  <reader_mode>0</reader_mode>\n"
+    "  <speech_cut_on_typing>1</speech_cut_on_typing>\n";
 
 TEST_F(character_config_test, saves_the_exact_layout_with_settings_in_file_order_and_popups_front_first) {
   character_config c;
@@ -133,6 +136,38 @@ TEST_F(character_config_test, a_saved_record_loads_back_with_its_popups_in_rever
   EXPECT_EQ('b', loaded.find_popup_window("b").x);
 }
 
+TEST_F(character_config_test, speech_settings_round_trip_and_a_file_from_before_them_loads_with_speech_off) {
+  struct speech_case {
+    int speech_output, reader_mode, cut_on_typing;
+  };
+  for (const speech_case& c : {speech_case{1, 1, 0}, speech_case{0, 1, 1}, speech_case{1, 0, 1}}) {
+    character_config saved;
+    saved.set_name("Speaker");
+    saved.set(kesl_config_key::speech_output, c.speech_output);
+    saved.set(kesl_config_key::reader_mode, c.reader_mode);
+    saved.set(kesl_config_key::speech_cut_on_typing, c.cut_on_typing);
+    ASSERT_TRUE(saved.save_config_xml());
+    character_config loaded;
+    ASSERT_TRUE(fixme_temporary_extract_function("Speaker", &loaded));
+    EXPECT_EQ(c.speech_output, loaded.speech_output());
+    EXPECT_EQ(c.reader_mode, loaded.reader_mode());
+    EXPECT_EQ(c.cut_on_typing, loaded.speech_cut_on_typing());
+  }
+
+  // A file written before speech existed: speech off, reader mode off, and
+  // typing cuts speech short once it is switched on.
+  character_config old_record;
+  old_record.set(kesl_config_key::speech_output, 1);  // whatever the record held is reset by load_defaults
+  old_record.load_defaults();
+  write_config("Old", std::string("<single_config><name>Old</name>") + "<local_echo>0</local_echo>" +
+                          "</single_config>");
+  ASSERT_TRUE(fixme_temporary_extract_function("Old", &old_record));
+  EXPECT_EQ(0, old_record.local_echo());
+  EXPECT_EQ(0, old_record.speech_output());
+  EXPECT_EQ(0, old_record.reader_mode());
+  EXPECT_EQ(1, old_record.speech_cut_on_typing());
+}
+
 struct range_case {
   const char* key;
   int in_file;
@@ -168,6 +203,9 @@ TEST_F(character_config_test, values_out_of_range_are_corrected_after_every_load
       {"channel_window_height", 9, 25},
       {"channel_window_height", 80, 80},
       {"current_theme", 33, 33},
+      {"speech_output", 3, 1},
+      {"reader_mode", 2, 0},
+      {"speech_cut_on_typing", -2, 0},
       {"current_background_theme", -7, -7},
       {"button_font_lsize", 1000, 1000},
   };

@@ -3,7 +3,7 @@
 // above it:
 //
 //   app
-//   display  session  audio  updater
+//   display  session  audio  updater  speech
 //   config   kesl_rpc  widgets
 //   core
 //
@@ -30,7 +30,7 @@ namespace {
 const std::map<std::string, int>& layer_of_folder() {
   static const std::map<std::string, int> layers = {
       {"core", 0},    {"config", 1},  {"kesl_rpc", 1}, {"widgets", 1}, {"display", 2},
-      {"session", 2}, {"audio", 2},   {"updater", 2},  {"app", 3},
+      {"session", 2}, {"audio", 2},   {"updater", 2},  {"speech", 2}, {"app", 3},
   };
   return layers;
 }
