@@ -2,7 +2,7 @@
 //
 // The scrollback under a flood: appending 1,000,000 lines of 80 characters,
 // each in 1 to 8 colour runs, to a text model that wraps at 100 columns, and
-// rewrapping 100,000 stored lines after a width change. Reports lines per
+// rewrapping 100,000 and 1,000,000 stored lines after a width change. Reports lines per
 // second, stored bytes per line (the model's own count and the heap growth
 // seen by malloc) and the time of one rewrap.
 
@@ -134,6 +134,6 @@ void rewrap_after_width_change(benchmark::State& state) {
   state.counters["rows_after"] = static_cast<double>(model.row_count());
   state.SetLabel(std::to_string(count) + " lines of 80 characters rewrapped between 100 and 60 columns");
 }
-BENCHMARK(rewrap_after_width_change)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(rewrap_after_width_change)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
