@@ -24,6 +24,14 @@ int64_t saturating_add(int64_t a, int64_t b) {
 
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
+// Bytes that end a run of plain text on its way in: they are expanded or
+// end the line.
+constexpr std::array<bool, 256> ends_plain_run = [] {
+  std::array<bool, 256> table{};
+  table['\t'] = table['\n'] = table['\r'] = true;
+  return table;
+}();
+
 }  // namespace
 
 kesl_text_model::kesl_text_model() { resize_row_cache(); }
@@ -151,15 +159,9 @@ void kesl_text_model::append_locked(const char* text, size_t length) {
   size_t i = 0;
   while (i < length) {
     size_t j = i;
-    int64_t width = 0;
-    while (j < length) {
-      const unsigned char c = static_cast<unsigned char>(text[j]);
-      if (c == '\t' || c == '\n' || c == '\r') break;
-      width += widths_[c];
-      ++j;
-    }
+    while (j < length && !ends_plain_run[static_cast<unsigned char>(text[j])]) ++j;
     if (j > i) {
-      add_text(text + i, j - i, width);
+      add_text(text + i, j - i);
       column_ += j - i;
     }
     if (j == length) break;
@@ -169,7 +171,7 @@ void kesl_text_model::append_locked(const char* text, size_t length) {
       add_blanks(target - column_);
       column_ = target;
     } else {
-      add_text(&text[j], 1, 0);
+      add_text(&text[j], 1);
       column_ = 0;
       if (c == '\n') end_line();
     }
@@ -179,7 +181,7 @@ void kesl_text_model::append_locked(const char* text, size_t length) {
 
 void kesl_text_model::add_blanks(size_t count) {
   static const char blanks[tab_width + 1] = "        ";
-  add_text(blanks, count, static_cast<int64_t>(widths_[' ']) * static_cast<int64_t>(count));
+  add_text(blanks, count);
 }
 
 bool kesl_text_model::line_closed(size_t line) const {
@@ -187,7 +189,7 @@ bool kesl_text_model::line_closed(size_t line) const {
   return l.length > 0 && l.text[l.length - 1] == '\n';
 }
 
-void kesl_text_model::add_text(const char* bytes, size_t count, int64_t width) {
+void kesl_text_model::add_text(const char* bytes, size_t count) {
   if (lines_.empty() || line_closed(lines_.size() - 1)) lines_.push_back({});
   kesl_textctrl_source_line& line = lines_.back();
   char* place = arena_.grow_open(line.text, line.length, count);
@@ -197,8 +199,15 @@ void kesl_text_model::add_text(const char* bytes, size_t count, int64_t width) {
   if (open_run_count_ == 0 || open_run_rgb_ != rgb) add_run(line.length, rgb);
   line.length += count;
   if (line.text[line.length - 1] == '\n') close_runs(line);
-  open_row_width_ += width;
-  if (line_wrap_ && open_row_width_ >= wrap_width_) break_open_row();
+  if (!line_wrap_) return;
+  // Most rows never come near the width: new bytes are measured only once
+  // they could reach it, were they all of the widest character.
+  unmeasured_ += count;
+  const int64_t room = wrap_width_ - 1 - open_row_width_;
+  if (room >= 0 && (widest_char_ == 0 || unmeasured_ <= static_cast<size_t>(room / widest_char_))) return;
+  open_row_width_ += text_width(line.text + line.length - unmeasured_, unmeasured_);
+  unmeasured_ = 0;
+  if (open_row_width_ >= wrap_width_) break_open_row();
 }
 
 namespace {
@@ -248,6 +257,7 @@ void kesl_text_model::close_runs(kesl_textctrl_source_line& line) {
 
 void kesl_text_model::end_line() {
   open_row_width_ = 0;
+  unmeasured_ = 0;
   follow_new_rows();
 }
 
@@ -312,6 +322,7 @@ void kesl_text_model::clear_locked() {
   open_run_count_ = 0;
   open_run_start_ = 0;
   open_row_width_ = 0;
+  unmeasured_ = 0;
   view_ = 0;
   column_ = 0;
   skip_leading_newlines_ = true;
@@ -334,6 +345,7 @@ void kesl_text_model::rewrap_locked() {
 
   wraps_.clear();
   open_row_width_ = 0;
+  unmeasured_ = 0;
   const size_t count = lines_.size();
   if (line_wrap_) {
     // A line too short to reach the width whatever its characters needs no
@@ -616,4 +628,14 @@ bool kesl_text_model::flash_tick() {
 
 size_t kesl_text_model::memory_bytes() const {
   return arena_.memory_bytes() + lines_.memory_bytes() + wraps_.memory_bytes() + open_runs_.capacity();
+}
+
+kesl_text_model::memory_split kesl_text_model::memory_parts() const {
+  memory_split split;
+  for (size_t i = 0; i < lines_.size(); ++i) split.text += lines_[i].length;
+  split.runs = arena_.used_bytes() - split.text + open_runs_.capacity();
+  split.line_records = lines_.size() * sizeof(kesl_textctrl_source_line);
+  split.wrapped_rows = wraps_.size() * sizeof(kesl_textctrl_render_line);
+  split.unused = memory_bytes() - split.text - split.runs - split.line_records - split.wrapped_rows;
+  return split;
 }

@@ -246,13 +246,23 @@ class kesl_text_model {
 
   // Bytes held by the stored text and its records.
   size_t memory_bytes() const;
+  // Where those bytes go (the parts add up to memory_bytes()); walks every
+  // line, so for tools and benchmarks.
+  struct memory_split {
+    size_t text = 0;          // the lines' characters, line feeds included
+    size_t runs = 0;          // packed colour runs
+    size_t line_records = 0;  // place and length of each line
+    size_t wrapped_rows = 0;  // continuation rows
+    size_t unused = 0;        // room in text blocks and record segments not (yet) used
+  };
+  memory_split memory_parts() const;
 
  private:
   void append_locked(const char* text, size_t length);
   void clear_locked();
   void rewrap_locked();
   // Adds bytes to the open source line in the current colour.
-  void add_text(const char* bytes, size_t count, int64_t width);
+  void add_text(const char* bytes, size_t count);
   void add_blanks(size_t count);
   void end_line();
   void break_open_row();
@@ -289,7 +299,9 @@ class kesl_text_model {
   uint32_t open_run_rgb_ = 0;
   size_t column_ = 0;
   bool skip_leading_newlines_ = true;
+  // Width of the open row, except for its last `unmeasured_` bytes.
   int64_t open_row_width_ = 0;
+  size_t unmeasured_ = 0;
 
   std::array<int, 256> widths_{};
   int widest_char_ = 0;
