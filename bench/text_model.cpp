@@ -2,9 +2,10 @@
 //
 // The scrollback under a flood: appending 1,000,000 lines of 80 characters,
 // each in 1 to 8 colour runs, to a text model that wraps at 100 columns, and
-// rewrapping 100,000 stored lines after a width change. Reports lines per
-// second, stored bytes per line (the model's own count and the heap growth
-// seen by malloc) and the time of one rewrap.
+// rewrapping 100,000 and 1,000,000 stored lines after a width change.
+// Reports lines per second, stored bytes per line (the model's own count,
+// split into text, colour runs, line records, continuation rows and unused
+// room, and the heap growth seen by malloc) and the time of one rewrap.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -87,6 +88,7 @@ void append_flood(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   sample_lines();
   double bytes_per_line = 0, heap_per_line = 0, wall_seconds = 0;
+  kesl_text_model::memory_split split;
   size_t rows = 0;
   for (auto _ : state) {
     const size_t heap_before = heap_in_use();
@@ -97,6 +99,7 @@ void append_flood(benchmark::State& state) {
     state.PauseTiming();
     wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     bytes_per_line = static_cast<double>(model->memory_bytes()) / static_cast<double>(count);
+    split = model->memory_parts();
     // Run records recycle through a process-wide pool, so only the first
     // model's heap growth shows everything it holds.
     if (heap_per_line == 0) {
@@ -114,6 +117,12 @@ void append_flood(benchmark::State& state) {
       static_cast<double>(count) * static_cast<double>(state.iterations()) / wall_seconds;
   state.counters["model_bytes_per_line"] = bytes_per_line;
   state.counters["heap_bytes_per_line"] = heap_per_line;
+  const auto per_line = [&](size_t bytes) { return static_cast<double>(bytes) / static_cast<double>(count); };
+  state.counters["text_per_line"] = per_line(split.text);
+  state.counters["runs_per_line"] = per_line(split.runs);
+  state.counters["records_per_line"] = per_line(split.line_records);
+  state.counters["wrapped_rows_per_line"] = per_line(split.wrapped_rows);
+  state.counters["unused_per_line"] = per_line(split.unused);
   state.counters["rows"] = static_cast<double>(rows);
   state.SetLabel(std::to_string(count) + " lines of 80 characters in 1-8 colour runs, wrap at 100 columns");
 }
@@ -134,6 +143,6 @@ void rewrap_after_width_change(benchmark::State& state) {
   state.counters["rows_after"] = static_cast<double>(model.row_count());
   state.SetLabel(std::to_string(count) + " lines of 80 characters rewrapped between 100 and 60 columns");
 }
-BENCHMARK(rewrap_after_width_change)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(rewrap_after_width_change)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -92,6 +92,7 @@ int kesl_data_queue::store(const void* source, int count) {
     if (take > room) take = room;
     std::memcpy(write_->data + write_->written, bytes + stored, take);
     write_->written += take;
+    available_ += take;
     stored += static_cast<int>(take);
     if (write_->written == capacity) write_ = nullptr;
   }
@@ -127,6 +128,7 @@ int kesl_data_queue::read_block(void* destination, int count) {
     if (take > unread) take = unread;
     std::memcpy(out + copied, head_->data + head_->read, take);
     head_->read += take;
+    available_ -= take;
     copied += static_cast<int>(take);
     if (head_->read < head_->written) break;
     // A buffer that is still being filled stays for further writes.
@@ -144,9 +146,7 @@ int kesl_data_queue::read_block(void* destination, int count) {
 
 int kesl_data_queue::bytes_available() const {
   if (head_ && head_->read == head_->written) warn_if_exhausted_head();
-  long long total = 0;
-  for (auto* buffer = head_; buffer; buffer = buffer->next) total += buffer->written - buffer->read;
-  return total > INT32_MAX ? INT32_MAX : static_cast<int>(total);
+  return available_ > INT32_MAX ? INT32_MAX : static_cast<int>(available_);
 }
 
 bool kesl_data_queue::is_empty() const {
@@ -177,5 +177,6 @@ void kesl_data_queue::clear() {
   tail_ = nullptr;
   write_ = nullptr;
   buffer_count_ = 0;
+  available_ = 0;
   full_ = false;
 }

@@ -36,5 +36,7 @@ class kesl_data_queue {
   private_socket_queue_buffer* write_ = nullptr;
   int buffer_limit_;
   int buffer_count_ = 0;
+  // Unread bytes, kept as they come and go: readers ask after every block.
+  long long available_ = 0;
   bool full_ = false;
 };

@@ -13,6 +13,7 @@ class kesl_ansi_model_text : public kesl_ansi_text {
 
  protected:
   void output_text(const char* text) override { model_.append_text(text); }
+  void output_text(const char* text, size_t length) override { model_.append_text(text, length); }
   void output_colors(const kesl_color& foreground, const kesl_color& background) override {
     model_.set_text_colors(foreground, background);
   }

@@ -75,11 +75,10 @@ void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
       case byte_action::collect:
         // Plain text usually comes in long stretches: copy them at once.
         {
+          const size_t room = static_cast<size_t>(scratch_capacity - scratch_length_);
+          const size_t limit = length - i < room ? length : i + room;
           size_t end = i + 1;
-          while (end < length && actions[static_cast<unsigned char>(data[end])] == byte_action::collect &&
-                 static_cast<int>(end - i) < scratch_capacity - scratch_length_) {
-            ++end;
-          }
+          while (end < limit && actions[static_cast<unsigned char>(data[end])] == byte_action::collect) ++end;
           std::memcpy(scratch_ + scratch_length_, data + i, end - i);
           scratch_length_ += static_cast<int>(end - i);
           if (scratch_length_ >= scratch_capacity) flush_scratch();
@@ -172,9 +171,12 @@ void kesl_ansi_text::collect(char c) {
 
 void kesl_ansi_text::flush_scratch() {
   if (scratch_length_ == 0) return;
-  scratch_[scratch_length_] = '\0';
+  // Control bytes, NUL among them, never reach the scratch buffer, so its
+  // length is that of the C string it becomes.
+  const size_t length = static_cast<size_t>(scratch_length_);
+  scratch_[length] = '\0';
   scratch_length_ = 0;
-  display_text(scratch_);
+  display_text(scratch_, length);
 }
 
 // ESC c: normal white, and the old text scrolled out of sight.
@@ -273,7 +275,10 @@ kesl_color kesl_ansi_text::background_for(int flags) {
 
 void kesl_ansi_text::display_text(const char* text) {
   if (!text) return;
-  const size_t length = std::strlen(text);
+  display_text(text, std::strlen(text));
+}
+
+void kesl_ansi_text::display_text(const char* text, size_t length) {
   if (length > 0) {
     refresh_palette();
     if (pending_.empty()) {
@@ -285,7 +290,7 @@ void kesl_ansi_text::display_text(const char* text) {
     }
     add_to_pending(text, length);
   }
-  if (!suspended_) output_text(text);
+  if (!suspended_) output_text(text, length);
   feed_line_buffer(text, length);
 }
 

@@ -51,6 +51,9 @@ class kesl_ansi_text {
   void xdisplay_tilde_text(const char* data, size_t length);
   // NUL-terminated plain text in the current attributes (null does nothing).
   void display_text(const char* text);
+  // The same with its length known: `text` holds no NUL before `length` and
+  // one at it.
+  void display_text(const char* text, size_t length);
 
   // ---- attributes ----
   // One SGR value, with its decimal digits read as hexadecimal (31 -> 0x31).
@@ -105,6 +108,9 @@ class kesl_ansi_text {
  protected:
   // ---- the view ----
   virtual void output_text(const char* text) = 0;
+  // The same with its length known (the text is still terminated there), so
+  // views that can take it need not measure it again.
+  virtual void output_text(const char* text, size_t /*length*/) { output_text(text); }
   virtual void output_colors(const kesl_color& foreground, const kesl_color& background) = 0;
   virtual void output_clear() = 0;
   // Moves the view to the newest line, leaving the scroll state as it is.

@@ -11,14 +11,6 @@ const kesl_textctrl_frame kesl_text_model::default_frame{};
 
 namespace {
 
-// Run records come in segments from one pool for every text control, so the
-// memory of a cleared scrollback serves the next one.
-kesl_bulk_allocate& chunk_pool() {
-  static kesl_bulk_allocate& pool = kesl_process_pool(
-      "class kesl_textctrl_chunk", kesl_segmented_array<kesl_textctrl_chunk>::segment_bytes, 262144);
-  return pool;
-}
-
 uint32_t pack(const kesl_color& c) {
   auto channel = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
   return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
@@ -32,12 +24,17 @@ int64_t saturating_add(int64_t a, int64_t b) {
 
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
+// Bytes that end a run of plain text on its way in: they are expanded or
+// end the line.
+constexpr std::array<bool, 256> ends_plain_run = [] {
+  std::array<bool, 256> table{};
+  table['\t'] = table['\n'] = table['\r'] = true;
+  return table;
+}();
+
 }  // namespace
 
-kesl_text_model::kesl_text_model() : chunks_(&chunk_pool()) {
-  rows_.push_back({0, 0});
-  resize_row_cache();
-}
+kesl_text_model::kesl_text_model() { resize_row_cache(); }
 
 // ---------------------------------------------------------------- geometry
 
@@ -49,6 +46,7 @@ void kesl_text_model::set_font_metrics(const int* widths, int line_height) {
     const int w = widths && i >= 32 && i <= 126 ? widths[i] : 0;
     widths_[i] = std::clamp(w, 0, 1 << 16);
   }
+  widest_char_ = *std::max_element(widths_.begin(), widths_.end());
   line_height_ = std::clamp(line_height, 1, 1 << 16);
   update_wrap_width();
   rewrap_locked();
@@ -161,15 +159,9 @@ void kesl_text_model::append_locked(const char* text, size_t length) {
   size_t i = 0;
   while (i < length) {
     size_t j = i;
-    int64_t width = 0;
-    while (j < length) {
-      const unsigned char c = static_cast<unsigned char>(text[j]);
-      if (c == '\t' || c == '\n' || c == '\r') break;
-      width += widths_[c];
-      ++j;
-    }
+    while (j < length && !ends_plain_run[static_cast<unsigned char>(text[j])]) ++j;
     if (j > i) {
-      add_text(text + i, j - i, width);
+      add_text(text + i, j - i);
       column_ += j - i;
     }
     if (j == length) break;
@@ -179,9 +171,9 @@ void kesl_text_model::append_locked(const char* text, size_t length) {
       add_blanks(target - column_);
       column_ = target;
     } else {
-      add_text(&text[j], 1, 0);
+      add_text(&text[j], 1);
       column_ = 0;
-      if (c == '\n') end_line(lines_.size());
+      if (c == '\n') end_line();
     }
     i = j + 1;
   }
@@ -189,7 +181,7 @@ void kesl_text_model::append_locked(const char* text, size_t length) {
 
 void kesl_text_model::add_blanks(size_t count) {
   static const char blanks[tab_width + 1] = "        ";
-  add_text(blanks, count, static_cast<int64_t>(widths_[' ']) * static_cast<int64_t>(count));
+  add_text(blanks, count);
 }
 
 bool kesl_text_model::line_closed(size_t line) const {
@@ -197,78 +189,122 @@ bool kesl_text_model::line_closed(size_t line) const {
   return l.length > 0 && l.text[l.length - 1] == '\n';
 }
 
-void kesl_text_model::add_text(const char* bytes, size_t count, int64_t width) {
-  if (lines_.empty() || line_closed(lines_.size() - 1)) {
-    kesl_textctrl_source_line fresh;
-    fresh.first_chunk = chunks_.size();
-    lines_.push_back(fresh);
-  }
+void kesl_text_model::add_text(const char* bytes, size_t count) {
+  if (lines_.empty() || line_closed(lines_.size() - 1)) lines_.push_back({});
   kesl_textctrl_source_line& line = lines_.back();
   char* place = arena_.grow_open(line.text, line.length, count);
   if (!place) return;
   std::memcpy(place, bytes, count);
   const uint32_t rgb = pack(foreground_);
-  if (chunks_.size() == line.first_chunk || chunks_.back().rgb != rgb) {
-    chunks_.push_back({line.length, rgb, 0});
-  }
+  if (open_run_count_ == 0 || open_run_rgb_ != rgb) add_run(line.length, rgb);
   line.length += count;
-  open_row_width_ += width;
-  if (line_wrap_ && open_row_width_ >= wrap_width_) break_open_row();
+  if (line.text[line.length - 1] == '\n') close_runs(line);
+  if (!line_wrap_) return;
+  // Most rows never come near the width: new bytes are measured only once
+  // they could reach it, were they all of the widest character.
+  unmeasured_ += count;
+  const int64_t room = wrap_width_ - 1 - open_row_width_;
+  if (room >= 0 && (widest_char_ == 0 || unmeasured_ <= static_cast<size_t>(room / widest_char_))) return;
+  open_row_width_ += text_width(line.text + line.length - unmeasured_, unmeasured_);
+  unmeasured_ = 0;
+  if (open_row_width_ >= wrap_width_) break_open_row();
 }
 
-void kesl_text_model::end_line(size_t next_line) {
+namespace {
+
+// Writes `value` in 7-bit groups, low first (at most 10 bytes); returns how many.
+size_t put_varint(char* out, size_t value) {
+  size_t n = 0;
+  for (;; value >>= 7) {
+    out[n++] = static_cast<char>((value & 127) | (value >= 128 ? 128 : 0));
+    if (value < 128) return n;
+  }
+}
+
+}  // namespace
+
+void kesl_text_model::add_run(size_t start, uint32_t rgb) {
+  if (open_run_count_ > 0) {
+    char delta[10];
+    open_runs_.append(delta, put_varint(delta, start - open_run_start_));
+  }
+  open_runs_.push_back(static_cast<char>(rgb >> 16));
+  open_runs_.push_back(static_cast<char>(rgb >> 8));
+  open_runs_.push_back(static_cast<char>(rgb));
+  open_run_start_ = start;
+  open_run_rgb_ = rgb;
+  ++open_run_count_;
+}
+
+// A complete line never grows again, so its runs move behind its text: the
+// count, then the packed runs. The room for them is taken while the line is
+// still the open one; the line feed is already in place.
+void kesl_text_model::close_runs(kesl_textctrl_source_line& line) {
+  char count[10];
+  const size_t count_bytes = put_varint(count, open_run_count_);
+  char* place = arena_.grow_open(line.text, line.length, count_bytes + open_runs_.size());
+  if (place) {
+    std::memcpy(place, count, count_bytes);
+    std::memcpy(place + count_bytes, open_runs_.data(), open_runs_.size());
+  } else {
+    // Only a size past any real memory gets here; an empty line needs no runs.
+    line.length = 0;
+  }
+  open_runs_.clear();
+  open_run_count_ = 0;
+  open_run_start_ = 0;
+}
+
+void kesl_text_model::end_line() {
   open_row_width_ = 0;
-  place_new_row(next_line, 0);
+  unmeasured_ = 0;
+  follow_new_rows();
 }
 
-void kesl_text_model::place_new_row(size_t source_line, size_t start) {
-  rows_.push_back({source_line, start});
-  if (!locked_) view_ = rows_.size() - 1;
+void kesl_text_model::follow_new_rows() {
+  if (!locked_) view_ = row_count() - 1;
 }
 
-// Splits the open row where it no longer fits: after the last blank before
-// the first character that reaches the wrap width, else before that
-// character. A blank that itself reaches the width stays on the upper row.
 void kesl_text_model::break_open_row() {
+  const size_t line = lines_.size() - 1;
+  const size_t start = !wraps_.empty() && wraps_.back().source_line == line ? wraps_.back().start : 0;
+  const size_t rows_before = wraps_.size();
+  const int64_t rest = wrap_from(line, start);
+  if (wraps_.size() == rows_before) return;  // not even one character fits: stays over-wide
+  open_row_width_ = rest;
+  follow_new_rows();
+}
+
+// A row breaks after the last blank before the first character that reaches
+// the wrap width, else before that character. A blank that itself reaches
+// the width stays on the upper row. A row where not even one character fits
+// stays over-wide.
+int64_t kesl_text_model::wrap_from(size_t line_index, size_t start) {
+  const kesl_textctrl_source_line& line = lines_[line_index];
   for (;;) {
-    const kesl_textctrl_render_line row = rows_.back();
-    if (row.source_line >= lines_.size()) return;
-    const kesl_textctrl_source_line& line = lines_[row.source_line];
-    const char* text = line.text + row.start;
-    const size_t length = line.length - row.start;
+    const char* text = line.text + start;
+    const size_t length = line.length - start;
     int64_t total = 0;
     size_t after_blank = 0;
-    int64_t width_at_blank = 0;
     size_t cut = 0;
-    int64_t cut_width = 0;
     bool overflow = false;
     for (size_t i = 0; i < length; ++i) {
       const unsigned char c = static_cast<unsigned char>(text[i]);
       const int w = widths_[c];
       if (total + w >= wrap_width_) {
         overflow = true;
-        if (c == ' ') {
-          cut = i + 1;
-          cut_width = total + w;
-        } else if (after_blank > 0) {
-          cut = after_blank;
-          cut_width = width_at_blank;
-        } else {
-          cut = i;
-          cut_width = total;
-        }
+        if (c == ' ') cut = i + 1;
+        else if (after_blank > 0) cut = after_blank;
+        else cut = i;
         break;
       }
       total += w;
-      if (c == ' ') {
-        after_blank = i + 1;
-        width_at_blank = total;
-      }
+      if (c == ' ') after_blank = i + 1;
     }
-    if (!overflow || cut == 0) return;  // not even one character fits: stays over-wide
-    place_new_row(row.source_line, row.start + cut);
-    open_row_width_ -= cut_width;
-    if (open_row_width_ < wrap_width_) return;
+    if (!overflow) return total;
+    if (cut == 0) return text_width(text, length);
+    start += cut;
+    wraps_.push_back({line_index, start});
   }
 }
 
@@ -280,10 +316,13 @@ void kesl_text_model::clear_text() {
 void kesl_text_model::clear_locked() {
   arena_.release();
   lines_.release();
-  chunks_.release();
-  rows_.release();
-  rows_.push_back({0, 0});
+  wraps_.release();
+  open_runs_.clear();
+  open_runs_.shrink_to_fit();
+  open_run_count_ = 0;
+  open_run_start_ = 0;
   open_row_width_ = 0;
+  unmeasured_ = 0;
   view_ = 0;
   column_ = 0;
   skip_leading_newlines_ = true;
@@ -301,22 +340,29 @@ void kesl_text_model::rewrap_locked() {
   selection_active_ = false;
   row_cache_.reset();
   // A locked view keeps showing the same text after the rows change.
-  const bool keep_view = locked_ && view_ < rows_.size();
-  const kesl_textctrl_render_line kept = keep_view ? rows_[view_] : kesl_textctrl_render_line{};
+  const bool keep_view = locked_ && view_ < row_count();
+  const kesl_textctrl_render_line kept = keep_view ? row_at(view_) : kesl_textctrl_render_line{};
 
-  rows_.clear();
-  rows_.push_back({0, 0});
-  view_ = 0;
+  wraps_.clear();
+  open_row_width_ = 0;
+  unmeasured_ = 0;
   const size_t count = lines_.size();
-  for (size_t i = 0; i < count; ++i) {
-    const kesl_textctrl_source_line& line = lines_[i];
-    open_row_width_ = text_width(line.text, line.length);
-    if (line_wrap_ && open_row_width_ >= wrap_width_) break_open_row();
-    if (line_closed(i)) end_line(i + 1);
+  if (line_wrap_) {
+    // A line too short to reach the width whatever its characters needs no
+    // look at its text.
+    const size_t always_fits = widest_char_ > 0 ? static_cast<size_t>((wrap_width_ - 1) / widest_char_)
+                                                : std::numeric_limits<size_t>::max();
+    for (size_t i = 0; i < count; ++i) {
+      if (lines_[i].length > always_fits) wrap_from(i, 0);
+    }
   }
-  if (lines_.empty() || line_closed(count - 1)) open_row_width_ = 0;
+  if (count > 0 && !line_closed(count - 1)) {
+    const kesl_textctrl_source_line& open = lines_[count - 1];
+    const size_t start = !wraps_.empty() && wraps_.back().source_line == count - 1 ? wraps_.back().start : 0;
+    open_row_width_ = text_width(open.text + start, open.length - start);
+  }
   if (keep_view) view_ = row_containing(kept.source_line, kept.start);
-  else if (!locked_) view_ = rows_.size() - 1;
+  else view_ = locked_ ? 0 : row_count() - 1;
 }
 
 int64_t kesl_text_model::text_width(const char* text, size_t count) const {
@@ -326,15 +372,16 @@ int64_t kesl_text_model::text_width(const char* text, size_t count) const {
 }
 
 size_t kesl_text_model::row_containing(size_t source_line, size_t offset) const {
-  // Rows are ordered by (source line, start): find the last one not after.
-  size_t lo = 0, hi = rows_.size();
-  while (hi - lo > 1) {
+  // Continuation rows are ordered by (source line, start): count those not
+  // after the position; each lies one row past its line's first row.
+  size_t lo = 0, hi = wraps_.size();
+  while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
-    const kesl_textctrl_render_line& r = rows_[mid];
-    if (r.source_line < source_line || (r.source_line == source_line && r.start <= offset)) lo = mid;
+    const kesl_textctrl_render_line& r = wraps_[mid];
+    if (r.source_line < source_line || (r.source_line == source_line && r.start <= offset)) lo = mid + 1;
     else hi = mid;
   }
-  return lo;
+  return std::min(source_line + lo, last_line());
 }
 
 void kesl_text_model::set_line_wrap(bool on) {
@@ -352,27 +399,62 @@ void kesl_text_model::set_text_colors(const kesl_color& foreground, const kesl_c
 
 // -------------------------------------------------------------------- rows
 
-size_t kesl_text_model::chunk_end(size_t line) const {
-  return line + 1 < lines_.size() ? lines_[line + 1].first_chunk : chunks_.size();
+size_t kesl_text_model::row_count() const {
+  // Every line's first row, its continuations, and the empty row waiting
+  // for text after a complete line.
+  const bool waiting = lines_.empty() || line_closed(lines_.size() - 1);
+  return lines_.size() + wraps_.size() + (waiting ? 1 : 0);
+}
+
+size_t kesl_text_model::wraps_before(size_t row) const {
+  // Continuation k sits at row source_line + 1 + k, which grows with k.
+  size_t lo = 0, hi = wraps_.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (wraps_[mid].source_line + 1 + mid < row) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+kesl_textctrl_render_line kesl_text_model::row_at(size_t row) const {
+  if (wraps_.empty()) return {row, 0};
+  const size_t k = wraps_before(row);
+  if (k < wraps_.size() && wraps_[k].source_line + 1 + k == row) return wraps_[k];
+  return {row - k, 0};
+}
+
+kesl_run_reader kesl_text_model::runs_of(size_t line_index) const {
+  const kesl_textctrl_source_line& line = lines_[line_index];
+  if (line.length == 0) return {nullptr, 0};
+  if (!line_closed(line_index)) {
+    return {reinterpret_cast<const unsigned char*>(open_runs_.data()), open_run_count_};
+  }
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(line.text + line.length);
+  const size_t count = kesl_run_reader::read_varint(at);
+  return {at, count};
 }
 
 size_t kesl_text_model::row_end(size_t row) const {
-  const kesl_textctrl_render_line& r = rows_[row];
+  const kesl_textctrl_render_line r = row_at(row);
   if (r.source_line >= lines_.size()) return 0;
-  if (row + 1 < rows_.size() && rows_[row + 1].source_line == r.source_line) return rows_[row + 1].start;
+  if (row + 1 < row_count()) {
+    const kesl_textctrl_render_line next = row_at(row + 1);
+    if (next.source_line == r.source_line) return next.start;
+  }
   return lines_[r.source_line].length;
 }
 
 std::string_view kesl_text_model::row_text(size_t row) const {
-  if (row >= rows_.size()) return {};
-  const kesl_textctrl_render_line& r = rows_[row];
+  if (row >= row_count()) return {};
+  const kesl_textctrl_render_line r = row_at(row);
   if (r.source_line >= lines_.size()) return {};
   return std::string_view(lines_[r.source_line].text + r.start, row_end(row) - r.start);
 }
 
 bool kesl_text_model::row_ends_paragraph(size_t row) const {
-  if (row >= rows_.size()) return false;
-  const kesl_textctrl_render_line& r = rows_[row];
+  if (row >= row_count()) return false;
+  const kesl_textctrl_render_line r = row_at(row);
   if (r.source_line >= lines_.size()) return false;
   return row_end(row) == lines_[r.source_line].length && line_closed(r.source_line);
 }
@@ -435,7 +517,7 @@ bool kesl_text_model::lock_scroll() {
 // so the scroll bar reaches both the first and the last row.
 kesl_text_model::scrollbar_values kesl_text_model::scrollbar() const {
   scrollbar_values v;
-  v.range = static_cast<int64_t>(rows_.size());
+  v.range = static_cast<int64_t>(row_count());
   v.thumb = visible_rows();
   v.position = std::max<int64_t>(static_cast<int64_t>(view_) - (visible_rows() - 1), 0);
   return v;
@@ -443,7 +525,7 @@ kesl_text_model::scrollbar_values kesl_text_model::scrollbar() const {
 
 bool kesl_text_model::scrollbar_moved(int64_t position) {
   const int64_t rows = visible_rows();
-  if (static_cast<int64_t>(rows_.size()) <= rows) return follow_end();
+  if (static_cast<int64_t>(row_count()) <= rows) return follow_end();
   const int64_t target = saturating_add(std::max<int64_t>(position, 0), rows - 1);
   return scroll_lines(target - static_cast<int64_t>(view_));
 }
@@ -501,7 +583,7 @@ bool kesl_text_model::selection_text(std::string* out) const {
   out->clear();
   const kesl_text_point s = selection_start_, e = selection_end_;
   for (size_t row = s.line; row <= e.line; ++row) {
-    if (row >= rows_.size()) {
+    if (row >= row_count()) {
       kesl_log_at(2, "Error in copy_selection_to_clipboard(), line %zu NULL.\n", row);
       out->clear();
       return false;
@@ -519,7 +601,7 @@ bool kesl_text_model::selection_text(std::string* out) const {
 
 bool kesl_text_model::url_at(const kesl_text_point& at, std::string* url, size_t* first,
                              size_t* last) const {
-  if (at.line >= rows_.size()) {
+  if (at.line >= row_count()) {
     if (at.line != 0) kesl_log_at(2, "Error in url_clicked_on(), null line %zu.\n", at.line);
     return false;
   }
@@ -545,5 +627,15 @@ bool kesl_text_model::flash_tick() {
 }
 
 size_t kesl_text_model::memory_bytes() const {
-  return arena_.memory_bytes() + lines_.memory_bytes() + chunks_.memory_bytes() + rows_.memory_bytes();
+  return arena_.memory_bytes() + lines_.memory_bytes() + wraps_.memory_bytes() + open_runs_.capacity();
+}
+
+kesl_text_model::memory_split kesl_text_model::memory_parts() const {
+  memory_split split;
+  for (size_t i = 0; i < lines_.size(); ++i) split.text += lines_[i].length;
+  split.runs = arena_.used_bytes() - split.text + open_runs_.capacity();
+  split.line_records = lines_.size() * sizeof(kesl_textctrl_source_line);
+  split.wrapped_rows = wraps_.size() * sizeof(kesl_textctrl_render_line);
+  split.unused = memory_bytes() - split.text - split.runs - split.line_records - split.wrapped_rows;
+  return split;
 }

@@ -6,10 +6,11 @@
 // the background colour flashes and the row cache of the painter. It knows
 // nothing of windows: the text control feeds it sizes, fonts and events.
 //
-// Storage is compact: texts lie in large blocks (one piece per line), runs
-// and rows are small records in segmented arrays, and a display row is only
-// a reference into its source line, so nothing is allocated per character
-// and appending costs one pass over the new bytes.
+// Storage is compact: texts lie in large blocks (one piece per line, its
+// colour runs packed right behind it), a line's record is its place and
+// length, and only rows that continue a wrapped line are stored (as a
+// reference into their source line), so nothing is allocated per character
+// or per run and appending costs one pass over the new bytes.
 
 #include <array>
 #include <cstddef>
@@ -40,11 +41,45 @@ struct kesl_textctrl_render_line {
 };
 
 // One source line: the text exactly as appended between two line feeds,
-// tabs expanded, with its line feed at the end once it is complete.
+// tabs expanded, with its line feed at the end once it is complete. A
+// complete line's colour runs are packed right behind its text (see
+// kesl_run_reader).
 struct kesl_textctrl_source_line {
   char* text = nullptr;
   size_t length = 0;
-  size_t first_chunk = 0;
+};
+
+// Reads packed colour runs: each is the distance from the previous run's
+// start (absent for the first, which starts at 0) as 7-bit groups, low
+// first, followed by the colour as three bytes R, G, B.
+class kesl_run_reader {
+ public:
+  kesl_run_reader(const unsigned char* bytes, size_t count) : at_(bytes), left_(count) {}
+  bool next(size_t* start, uint32_t* rgb) {
+    if (left_ == 0) return false;
+    if (!first_) start_ += read_varint(at_);
+    first_ = false;
+    *rgb = (static_cast<uint32_t>(at_[0]) << 16) | (static_cast<uint32_t>(at_[1]) << 8) | at_[2];
+    at_ += 3;
+    --left_;
+    *start = start_;
+    return true;
+  }
+  // Reads a number written in 7-bit groups, low first, and steps past it.
+  static size_t read_varint(const unsigned char*& at) {
+    size_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const unsigned char b = *at++;
+      value |= static_cast<size_t>(b & 127) << shift;
+      if (b < 128) return value;
+    }
+  }
+
+ private:
+  const unsigned char* at_;
+  size_t left_;
+  size_t start_ = 0;
+  bool first_ = true;
 };
 
 // A frame record: outer ring then inner ring, widths in pixels.
@@ -137,8 +172,8 @@ class kesl_text_model {
   kesl_color background() const { return background_; }
 
   // ---- rows ----
-  size_t last_line() const { return rows_.size() - 1; }
-  size_t row_count() const { return rows_.size(); }
+  size_t last_line() const { return row_count() - 1; }
+  size_t row_count() const;
   std::string_view row_text(size_t row) const;
   bool row_ends_paragraph(size_t row) const;
   // Calls f(text, length, colour) for each same-coloured piece of the row.
@@ -211,19 +246,39 @@ class kesl_text_model {
 
   // Bytes held by the stored text and its records.
   size_t memory_bytes() const;
+  // Where those bytes go (the parts add up to memory_bytes()); walks every
+  // line, so for tools and benchmarks.
+  struct memory_split {
+    size_t text = 0;          // the lines' characters, line feeds included
+    size_t runs = 0;          // packed colour runs
+    size_t line_records = 0;  // place and length of each line
+    size_t wrapped_rows = 0;  // continuation rows
+    size_t unused = 0;        // room in text blocks and record segments not (yet) used
+  };
+  memory_split memory_parts() const;
 
  private:
   void append_locked(const char* text, size_t length);
   void clear_locked();
   void rewrap_locked();
   // Adds bytes to the open source line in the current colour.
-  void add_text(const char* bytes, size_t count, int64_t width);
+  void add_text(const char* bytes, size_t count);
   void add_blanks(size_t count);
-  void end_line(size_t next_line);
+  void end_line();
   void break_open_row();
-  void place_new_row(size_t source_line, size_t start);
+  // Wraps the line's text from `start` (the start of its last row), adding a
+  // row wherever it no longer fits, and returns the width of what is left
+  // on the last row.
+  int64_t wrap_from(size_t line, size_t start);
+  void add_run(size_t start, uint32_t rgb);
+  void close_runs(kesl_textctrl_source_line& line);
+  kesl_run_reader runs_of(size_t line) const;
+  void follow_new_rows();
   bool line_closed(size_t line) const;
-  size_t chunk_end(size_t line) const;
+  // The source line and start of a display row (row < row_count()).
+  kesl_textctrl_render_line row_at(size_t row) const;
+  // Continuation rows before the display row.
+  size_t wraps_before(size_t row) const;
   size_t row_end(size_t row) const;
   size_t row_containing(size_t source_line, size_t offset) const;
   bool update_wrap_width();
@@ -234,13 +289,22 @@ class kesl_text_model {
   std::mutex mutex_;
   kesl_text_arena arena_;
   kesl_segmented_array<kesl_textctrl_source_line> lines_;
-  kesl_segmented_array<kesl_textctrl_chunk> chunks_;
-  kesl_segmented_array<kesl_textctrl_render_line> rows_;
+  // Only rows that continue a wrapped line are stored; every other row is
+  // the first row of its source line and follows from the line's index.
+  kesl_segmented_array<kesl_textctrl_render_line> wraps_;
+  // The open line's colour runs, packed as behind a complete line.
+  std::string open_runs_;
+  size_t open_run_count_ = 0;
+  size_t open_run_start_ = 0;
+  uint32_t open_run_rgb_ = 0;
   size_t column_ = 0;
   bool skip_leading_newlines_ = true;
+  // Width of the open row, except for its last `unmeasured_` bytes.
   int64_t open_row_width_ = 0;
+  size_t unmeasured_ = 0;
 
   std::array<int, 256> widths_{};
+  int widest_char_ = 0;
   int line_height_ = 1;
   int client_width_ = 1;
   int client_height_ = 1;
@@ -272,27 +336,29 @@ class kesl_text_model {
 
 template <typename F>
 void kesl_text_model::for_each_run(size_t row, F&& f) const {
-  if (row >= rows_.size()) return;
-  const kesl_textctrl_render_line& r = rows_[row];
+  if (row >= row_count()) return;
+  const kesl_textctrl_render_line r = row_at(row);
   if (r.source_line >= lines_.size()) return;
   const kesl_textctrl_source_line& line = lines_[r.source_line];
   const size_t end = row_end(row);
-  const size_t chunks_end = chunk_end(r.source_line);
-  // The run holding the row's first byte: the last one starting at or before it.
-  size_t lo = line.first_chunk, hi = chunks_end;
-  while (hi - lo > 1) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (chunks_[mid].start <= r.start) lo = mid; else hi = mid;
-  }
+  kesl_run_reader runs = runs_of(r.source_line);
+  size_t run_start = 0;
+  uint32_t rgb = 0;
+  if (!runs.next(&run_start, &rgb)) return;
   size_t at = r.start;
-  for (size_t k = lo; k < chunks_end && at < end; ++k) {
-    const size_t run_end = k + 1 < chunks_end ? chunks_[k + 1].start : line.length;
+  while (at < end) {
+    size_t next_start = 0;
+    uint32_t next_rgb = 0;
+    const bool more = runs.next(&next_start, &next_rgb);
+    const size_t run_end = more ? next_start : line.length;
     const size_t piece_end = run_end < end ? run_end : end;
-    if (piece_end <= at) continue;
-    const uint32_t rgb = chunks_[k].rgb;
-    f(line.text + at, piece_end - at,
-      kesl_color(static_cast<int32_t>(rgb >> 16), static_cast<int32_t>((rgb >> 8) & 255),
-                 static_cast<int32_t>(rgb & 255)));
-    at = piece_end;
+    if (piece_end > at) {
+      f(line.text + at, piece_end - at,
+        kesl_color(static_cast<int32_t>(rgb >> 16), static_cast<int32_t>((rgb >> 8) & 255),
+                   static_cast<int32_t>(rgb & 255)));
+      at = piece_end;
+    }
+    if (!more) break;
+    rgb = next_rgb;
   }
 }

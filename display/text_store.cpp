@@ -46,3 +46,9 @@ size_t kesl_text_arena::memory_bytes() const {
   for (const block& b : blocks_) total += b.size;
   return total;
 }
+
+size_t kesl_text_arena::used_bytes() const {
+  size_t total = 0;
+  for (const block& b : blocks_) total += b.used;
+  return total;
+}

@@ -80,6 +80,8 @@ class kesl_text_arena {
   char* grow_open(char*& open_text, size_t open_length, size_t count);
   void release();
   size_t memory_bytes() const;
+  // Bytes handed out and still held by the blocks' contents.
+  size_t used_bytes() const;
 
  private:
   struct block {

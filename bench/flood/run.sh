@@ -10,6 +10,9 @@
 #   bench/flood/run.sh VELLMOOR VELLMOOR_DEMO [--lines N] [--stats-out FILE]
 #
 # --stats-out keeps the client's timing file (summary and one line per pass).
+# It also prints the client's resident memory once the flood is stored; for a
+# flood of more than 1,000 lines it runs a 1,000-line flood first, so that the
+# growth per stored line is the difference over the difference in lines.
 # Exit status: 0 when the flood was measured (targets met or not), 1 when it
 # could not be.
 set -uo pipefail
@@ -119,6 +122,11 @@ for _ in $(seq 1 $((flood_timeout_s * 10))); do
   kill -0 "$client_group" 2>/dev/null || break
   sleep 0.1
 done
+resident_kb=""
+client_pid=$(cat "$work/client.pid" 2>/dev/null || true)
+if [ "$measured" = 1 ] && [ -n "$client_pid" ]; then
+  resident_kb=$(awk '$1 == "VmRSS:" { print $2 }' "/proc/$client_pid/status" 2>/dev/null || true)
+fi
 stop_all
 if [ -n "$stats_out" ] && [ -f "$stats" ]; then cp "$stats" "$stats_out"; fi
 if [ "$measured" != 1 ]; then
@@ -146,3 +154,13 @@ BEGIN {
   if (seconds > 0 && stored > 0)
     printf "flood: where the time went: passes busy %.0f%% of the flood, %.2f us of pass time per line, at most %d lines in one pass\n", 100 * busy / (last - first), busy / stored, most
 }'
+[ -n "$resident_kb" ] || exit 0
+echo "flood: client resident memory with the flood stored: $resident_kb kB"
+if [ "$lines" -gt 1000 ]; then
+  small_kb=$("$0" "$client" "$demo" --lines 1000 | awk '/resident memory with the flood stored/ { print $(NF - 1) }')
+  if [ -n "$small_kb" ]; then
+    awk -v big="$resident_kb" -v small="$small_kb" -v n="$lines" 'BEGIN {
+      printf "flood: a 1,000-line flood leaves %d kB resident; growth %.0f bytes per stored line (target <= 160)\n", small, (big - small) * 1024 / (n - 1000)
+    }'
+  fi
+fi

@@ -25,6 +25,7 @@ class kesl_ansi_display : public kesl_textctrl, public kesl_ansi_text {
 
  protected:
   void output_text(const char* text) override { append_text(text); }
+  void output_text(const char* text, size_t length) override { append_text(text, length); }
   void output_colors(const kesl_color& foreground, const kesl_color& background) override {
     set_text_colors(foreground, background);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 #include "core/log.h"
@@ -57,7 +58,11 @@ kesl_textctrl::~kesl_textctrl() {
 // -------------------------------------------------------------------- text
 
 void kesl_textctrl::append_text(const char* text) {
-  model_.append_text(text);
+  if (text) append_text(text, std::strlen(text));
+}
+
+void kesl_textctrl::append_text(const char* text, size_t length) {
+  model_.append_text(text, length);
   schedule_scrollbar_update();
   refresh();
 }

@@ -32,6 +32,7 @@ class kesl_textctrl : public kesl_embedded_window {
 
   // ---- text ----
   void append_text(const char* text);
+  void append_text(const char* text, size_t length);
   void set_text_colors(const kesl_color& foreground, const kesl_color& background);
   void clear_text();
   void rewrap();

@@ -187,6 +187,57 @@ TEST(text_colors, runs_keep_their_colours_across_wrapped_rows) {
   EXPECT_EQ(model.background(), kesl_color(9, 9, 9));
 }
 
+// Lines with long runs, many runs, one run, and an open line: at every
+// width, each row's pieces spell the row's text in the colour each byte was
+// appended in, and the rows spell the source lines in order.
+TEST(text_colors, every_byte_keeps_its_colour_at_any_width) {
+  kesl_text_model model;
+  setup_test_model(model, 37);
+  std::vector<std::vector<kesl_color>> byte_colors(1);
+  auto append = [&](const std::string& text, const kesl_color& color) {
+    model.set_text_colors(color, {0, 0, 0});
+    model.append_text(text.c_str(), text.size());
+    for (char c : text) {
+      byte_colors.back().push_back(color);
+      if (c == '\n') byte_colors.emplace_back();
+    }
+  };
+  const kesl_color red{200, 0, 0}, blue{0, 0, 200}, green{0, 180, 0};
+  append(std::string(200, 'a'), red);
+  append(std::string(299, 'b') + "\n", blue);
+  for (int i = 0; i < 150; ++i) append(i % 10 == 9 ? " " : "xy", i % 2 ? red : kesl_color(i, i, 255 - i));
+  append("\n", green);
+  append("short\n", green);
+  append("open ", green);
+  append("end", red);
+
+  for (int columns : {37, 80, 7, 1000}) {
+    SCOPED_TRACE("columns " + std::to_string(columns));
+    setup_test_model(model, columns);
+    size_t line = 0, offset = 0;
+    for (size_t row = 0; row < model.row_count(); ++row) {
+      const std::string text(model.row_text(row));
+      ASSERT_LT(line, byte_colors.size());
+      EXPECT_EQ(text, std::string(model.source_line_text(line)).substr(offset, text.size()));
+      std::string spelled;
+      model.for_each_run(row, [&](const char* piece, size_t n, const kesl_color& color) {
+        for (size_t k = 0; k < n; ++k) {
+          EXPECT_EQ(color, byte_colors[line][offset + spelled.size() + k]) << "row " << row;
+        }
+        spelled.append(piece, n);
+      });
+      EXPECT_EQ(spelled, text) << "row " << row;
+      offset += text.size();
+      if (offset == model.source_line_text(line).size()) {
+        ++line;
+        offset = 0;
+      }
+    }
+    EXPECT_EQ(line, model.source_line_count());
+    EXPECT_TRUE(model.row_text(model.last_line()).ends_with("end"));  // no empty row after an open line
+  }
+}
+
 TEST(text_geometry, wraps_inside_the_frame_and_beside_the_scroll_bar) {
   kesl_text_model model;
   setup_test_model(model, 20);
