@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "app/command_host.h"
+#include "app/command_ports.h"
 #include "app/connection_commands.h"
 #include "app/process_command.h"
 #include "config/tessel_config.h"
@@ -38,26 +38,26 @@ int unshifted(int c) {
 
 }  // namespace
 
-kesl_key_hooks::kesl_key_hooks(kesl_command_host& host, kesl_command_processor& processor, TesselConfig& config)
-    : host_(host), processor_(processor), config_(config) {}
+kesl_key_hooks::kesl_key_hooks(const kesl_command_ports& ports, kesl_command_processor& processor, TesselConfig& config)
+    : ports_(ports), processor_(processor), config_(config) {}
 
 int kesl_key_hooks::half_page() const {
-  const int half = host_.visible_rows() * 50 / 100;
+  const int half = ports_.display->visible_rows() * 50 / 100;
   return half < 1 ? 1 : half;
 }
 
 int kesl_key_hooks::wheel_scrolled(int notches) {
   if (notches == 0) return 1;
-  host_.lock_scroll();
+  ports_.display->lock_scroll();
   if (notches < 0)
-    host_.scroll_up(-notches * wheel_lines);
+    ports_.display->scroll_up(-notches * wheel_lines);
   else
-    host_.scroll_down(notches * wheel_lines);
+    ports_.display->scroll_down(notches * wheel_lines);
   return 1;
 }
 
 int kesl_key_hooks::command_entered(const char* text) {
-  if (host_.display_locked()) host_.follow_end();
+  if (ports_.display->locked()) ports_.display->follow_end();
   processor_.process_command(text, true);
   return 1;
 }
@@ -73,7 +73,7 @@ int kesl_key_hooks::walk(int code, bool repeated) {
   const char* command = walk_command(code);
   if (!command) return 0;
   if (repeated) return 1;  // one command per press, however long the key is held
-  if (host_.display_locked()) host_.follow_end();
+  if (ports_.display->locked()) ports_.display->follow_end();
   processor_.process_command(command, true);
   return 1;
 }
@@ -93,19 +93,19 @@ void kesl_key_hooks::toggle_feature(int number) {
 }
 
 void kesl_key_hooks::erase_and_send(const char* text) {
-  host_.erase_input();
+  ports_.input->erase();
   processor_.send_to_server(text);
-  host_.follow_end();
+  ports_.display->follow_end();
 }
 
 bool kesl_key_hooks::control_key(const kesl_key_press& key) {
   if (key.code == kesl_key_code::up || key.code == kesl_key_code::down) {
-    host_.lock_scroll();
+    ports_.display->lock_scroll();
     const int lines = key.shift ? fine_scroll_lines : half_page();
     if (key.code == kesl_key_code::up)
-      host_.scroll_up(lines);
+      ports_.display->scroll_up(lines);
     else
-      host_.scroll_down(lines);
+      ports_.display->scroll_down(lines);
     return true;
   }
   int c = 0;
@@ -118,7 +118,7 @@ bool kesl_key_hooks::control_key(const kesl_key_press& key) {
     if (key.shift)
       toggle_feature(c - '0');
     else
-      host_.toggle_popup_button(c - '0');
+      ports_.popups->toggle_button(c - '0');
     return true;
   }
   switch (c) {
@@ -132,53 +132,53 @@ bool kesl_key_hooks::control_key(const kesl_key_press& key) {
       return true;
     case '[':
       if (key.shift) config_.change_input_height(-12);
-      else host_.automap_smaller();
+      else ports_.automap->smaller();
       return true;
     case ']':
       if (key.shift) config_.change_input_height(12);
-      else host_.automap_larger();
+      else ports_.automap->larger();
       return true;
     case '0':
-      if (!key.shift) host_.toggle_popup_button(10);
+      if (!key.shift) ports_.popups->toggle_button(10);
       return true;
     case 'C':
-      if (host_.input_has_selection()) {
-        host_.copy_input_selection();
+      if (ports_.input->has_selection()) {
+        ports_.input->copy_selection();
       } else {
-        host_.erase_input();
-        if (host_.display_has_selection()) {
-          host_.clear_display_selection();
+        ports_.input->erase();
+        if (ports_.display->has_selection()) {
+          ports_.display->clear_selection();
         } else {
           processor_.send_to_server(break_text);
-          host_.follow_end();
+          ports_.display->follow_end();
         }
       }
       return true;
     case 'D': erase_and_send(break_text); return true;
-    case 'K': host_.erase_input(); return true;
+    case 'K': ports_.input->erase(); return true;
     case 'M': toggle_feature(1); return true;
     case 'P': toggle_feature(3); return true;
     case 'Q':
-      if (host_.display_locked()) host_.follow_end();
-      else if (!host_.channel_tab_following()) host_.channel_tab_follow_end();
+      if (ports_.display->locked()) ports_.display->follow_end();
+      else if (!ports_.channels->following()) ports_.channels->follow_end();
       return true;
     case 'S':
-    case 'Z': host_.lock_scroll(); return true;
-    case 'V': host_.paste_into_input(); return true;
+    case 'Z': ports_.display->lock_scroll(); return true;
+    case 'V': ports_.input->paste(); return true;
     case '\\': erase_and_send(abort_text); return true;
     default: return false;
   }
 }
 
 bool kesl_key_hooks::function_key(const kesl_key_press& key) {
-  if (host_.session_state() != kesl_session_state::logged_in) return false;
+  if (ports_.window->session_state() != kesl_session_state::logged_in) return false;
   if (key.alt && !key.ctrl && !key.shift) return false;
   if (key.character < 1 || key.character > 12) return false;
   char command[8];
   const char* prefix = key.ctrl ? "c" : key.shift ? "s" : "";
   std::snprintf(command, sizeof command, "%sf%02d", prefix, key.character);
   processor_.process_command(command, false);
-  host_.follow_end();
+  ports_.display->follow_end();
   return true;
 }
 
@@ -187,26 +187,26 @@ int kesl_key_hooks::on_key(const kesl_key_press& key) {
   const bool fine = key.ctrl && key.shift;
   switch (key.code) {
     case kesl_key_code::escape:
-      if (host_.display_locked()) {
-        host_.follow_end();
-      } else if (host_.channel_tab_following()) {
-        host_.erase_input();
-        host_.clear_display_selection();
-        host_.clear_channel_tab_selection();
+      if (ports_.display->locked()) {
+        ports_.display->follow_end();
+      } else if (ports_.channels->following()) {
+        ports_.input->erase();
+        ports_.display->clear_selection();
+        ports_.channels->clear_selection();
       } else {
-        host_.channel_tab_follow_end();
+        ports_.channels->follow_end();
       }
       return 1;
     case kesl_key_code::page_up:
-      host_.lock_scroll();
-      host_.scroll_up(fine ? fine_scroll_lines : half_page());
+      ports_.display->lock_scroll();
+      ports_.display->scroll_up(fine ? fine_scroll_lines : half_page());
       return 1;
     case kesl_key_code::page_down:
       if (fine) {
-        host_.lock_scroll();
-        host_.scroll_down(fine_scroll_lines);
-      } else if (host_.display_locked()) {
-        host_.scroll_down(half_page());
+        ports_.display->lock_scroll();
+        ports_.display->scroll_down(fine_scroll_lines);
+      } else if (ports_.display->locked()) {
+        ports_.display->scroll_down(half_page());
       }
       return 1;
     case kesl_key_code::function:
@@ -217,7 +217,7 @@ int kesl_key_hooks::on_key(const kesl_key_press& key) {
   }
   // Pressing Shift or Ctrl on its own (as the first half of a shortcut)
   // leaves a locked display where it is.
-  if (key.code != kesl_key_code::modifier && host_.display_locked() && !config_.get_locking_scrollback_enable())
-    host_.follow_end();
+  if (key.code != kesl_key_code::modifier && ports_.display->locked() && !config_.get_locking_scrollback_enable())
+    ports_.display->follow_end();
   return 0;
 }

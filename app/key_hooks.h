@@ -9,9 +9,9 @@
 // freeze scrolling, V pastes, Up and Down page. Without: Escape, Page Up,
 // Page Down and, once logged in, F1..F12 as the aliases f01..f12.
 
+#include "app/command_ports.h"
 #include "display/command_keys.h"
 
-class kesl_command_host;
 class kesl_command_processor;
 class TesselConfig;
 
@@ -20,7 +20,7 @@ class kesl_key_hooks : public kesl_command_line_hooks {
   static constexpr int wheel_lines = 3;
   static constexpr int fine_scroll_lines = 2;
 
-  kesl_key_hooks(kesl_command_host& host, kesl_command_processor& processor, TesselConfig& config);
+  kesl_key_hooks(const kesl_command_ports& ports, kesl_command_processor& processor, TesselConfig& config);
 
   int wheel_scrolled(int notches) override;
   int command_entered(const char* text) override;
@@ -38,7 +38,7 @@ class kesl_key_hooks : public kesl_command_line_hooks {
   bool function_key(const kesl_key_press& key);
   void erase_and_send(const char* text);
 
-  kesl_command_host& host_;
+  kesl_command_ports ports_;
   kesl_command_processor& processor_;
   TesselConfig& config_;
 };

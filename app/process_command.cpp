@@ -1,7 +1,7 @@
 #include "app/process_command.h"
 
 #include "app/client_commands.h"
-#include "app/command_host.h"
+#include "app/command_ports.h"
 #include "app/connection_commands.h"
 #include "app/text_screens.h"
 #include "config/tessel_config.h"
@@ -19,15 +19,15 @@ std::string trim_trailing_blanks(std::string text) {
 
 }  // namespace
 
-kesl_command_processor::kesl_command_processor(kesl_command_host& host, TesselConfig& config,
+kesl_command_processor::kesl_command_processor(const kesl_command_ports& ports, TesselConfig& config,
                                                kesl_connection_commands* connection)
-    : host_(host), config_(config), connection_(connection) {}
+    : ports_(ports), config_(config), connection_(connection) {}
 
 bool kesl_command_processor::send_to_server(const char* text) { return kesl_send_command(connection_, text); }
 
 void kesl_command_processor::process_command(const char* text, bool echo, kesl_command_origin origin) {
   const std::string line = text ? text : "";
-  if (echo && !host_.input_hidden()) echo_line(line);
+  if (echo && !ports_.input->hidden()) echo_line(line);
 
   if (origin == kesl_command_origin::player && run_client_command(line.c_str())) return;
 
@@ -36,28 +36,28 @@ void kesl_command_processor::process_command(const char* text, bool echo, kesl_c
     return;
   }
   run_disconnected_word(line.c_str());
-  host_.refresh_display();
+  ports_.display->refresh();
 }
 
 void kesl_command_processor::echo_line(const std::string& text) {
   const bool separator = config_.get_cmd_separator() != 0;
-  kesl_reset_colors(host_);
+  kesl_reset_colors(*ports_.display);
   if (config_.get_local_echo()) {
-    host_.display_text("\n");
-    if (separator && !text.empty()) host_.display_text("\n");
-    kesl_bright_yellow(host_);
-    host_.display_text(">");
-    kesl_plain_white(host_);
-    host_.display_text(text.c_str());
-    kesl_bright_yellow(host_);
-    host_.display_text("<");
+    ports_.display->display_text("\n");
+    if (separator && !text.empty()) ports_.display->display_text("\n");
+    kesl_bright_yellow(*ports_.display);
+    ports_.display->display_text(">");
+    kesl_plain_white(*ports_.display);
+    ports_.display->display_text(text.c_str());
+    kesl_bright_yellow(*ports_.display);
+    ports_.display->display_text("<");
   }
   if (separator && !text.empty()) {
-    kesl_bright_white(host_);
-    host_.display_text(("\n" + std::string(separator_dashes, '-')).c_str());
+    kesl_bright_white(*ports_.display);
+    ports_.display->display_text(("\n" + std::string(separator_dashes, '-')).c_str());
   }
-  kesl_reset_colors(host_);
-  host_.refresh_display();
+  kesl_reset_colors(*ports_.display);
+  ports_.display->refresh();
 }
 
 bool kesl_command_processor::run_client_command(const char* text) {
@@ -66,7 +66,7 @@ bool kesl_command_processor::run_client_command(const char* text) {
     case kesl_client_command::none:
       return false;
     case kesl_client_command::commands:
-      kesl_show_command_list(host_);
+      kesl_show_command_list(ports_);
       break;
     case kesl_client_command::suspend:
       toggle_suspend();
@@ -75,39 +75,39 @@ bool kesl_command_processor::run_client_command(const char* text) {
       toggle_line_wrap();
       break;
     case kesl_client_command::help:
-      kesl_show_keyboard_list(host_);
+      kesl_show_keyboard_list(ports_);
       break;
     case kesl_client_command::version:
-      kesl_show_version_screen(host_, connection_);
+      kesl_show_version_screen(ports_, connection_);
       break;
     case kesl_client_command::break_text:
       send_to_server(break_text);
-      host_.follow_end();
+      ports_.display->follow_end();
       break;
     case kesl_client_command::history:
-      kesl_show_history_list(host_);
+      kesl_show_history_list(ports_);
       break;
     case kesl_client_command::quit:
     case kesl_client_command::exit:
-      host_.system_shutdown_handler();
+      ports_.window->system_shutdown_handler();
       break;
     case kesl_client_command::disconnect:
       if (connection_) connection_->disconnect("Disconnecting.");
       break;
     case kesl_client_command::clear:
-      host_.clear_display();
-      host_.refresh_display();
+      ports_.display->clear_all();
+      ports_.display->refresh();
       break;
     case kesl_client_command::chanclear:
-      host_.clear_channel_tabs();
-      host_.refresh_display();
+      ports_.channels->clear_tabs();
+      ports_.display->refresh();
       break;
     case kesl_client_command::lag:
-      kesl_show_lag_report(host_, connection_);
+      kesl_show_lag_report(ports_, connection_);
       break;
     case kesl_client_command::echo:
-      host_.display_text("\n");
-      if (words.has_argument) host_.display_text(words.argument.c_str());
+      ports_.display->display_text("\n");
+      if (words.has_argument) ports_.display->display_text(words.argument.c_str());
       break;
     case kesl_client_command::debuglevel:
       debug_command(false, words);
@@ -116,23 +116,23 @@ bool kesl_command_processor::run_client_command(const char* text) {
       debug_command(true, words);
       break;
     case kesl_client_command::debugfill:
-      host_.debug_fill();
-      host_.refresh_display();
+      ports_.display->debug_fill();
+      ports_.display->refresh();
       break;
     case kesl_client_command::icons:
-      host_.process_tagged_data("icons", words.argument.c_str());
-      host_.refresh_display();
+      ports_.window->process_tagged_data("icons", words.argument.c_str());
+      ports_.display->refresh();
       break;
     case kesl_client_command::soundtest:
-      host_.process_tagged_data("sound", words.argument.c_str());
-      host_.refresh_display();
+      ports_.window->process_tagged_data("sound", words.argument.c_str());
+      ports_.display->refresh();
       break;
     case kesl_client_command::colorflash:
       if (words.has_argument) {
-        host_.parse_colorflash(words.argument.c_str());
-        host_.refresh_display();
+        ports_.display->parse_colorflash(words.argument.c_str());
+        ports_.display->refresh();
       } else {
-        kesl_show_colorflash_syntax(host_);
+        kesl_show_colorflash_syntax(ports_);
       }
       break;
   }
@@ -146,7 +146,7 @@ void kesl_command_processor::run_disconnected_word(const char* text) {
       if (connection_) connection_->connect(kesl_connect_port(words));
       break;
     case kesl_disconnected_word::quit:
-      host_.system_shutdown_handler();
+      ports_.window->system_shutdown_handler();
       break;
     case kesl_disconnected_word::none:
       break;
@@ -155,25 +155,25 @@ void kesl_command_processor::run_disconnected_word(const char* text) {
 
 void kesl_command_processor::toggle_suspend() {
   suspended_ = !suspended_;
-  kesl_reset_colors(host_);
-  host_.display_text("\n");
+  kesl_reset_colors(*ports_.display);
+  ports_.display->display_text("\n");
   if (suspended_) {
-    host_.display_text("\nUpdates suspended.");
-    host_.suspend_updates();
+    ports_.display->display_text("\nUpdates suspended.");
+    ports_.display->suspend_updates();
   } else {
-    host_.display_text("\nUpdates resumed.");
-    host_.resume_updates();
+    ports_.display->display_text("\nUpdates resumed.");
+    ports_.display->resume_updates();
   }
-  host_.display_text("\n");
+  ports_.display->display_text("\n");
 }
 
 void kesl_command_processor::toggle_line_wrap() {
   line_wrap_ = !line_wrap_;
-  host_.set_line_wrap(line_wrap_);
-  kesl_reset_colors(host_);
-  host_.display_text("\n");
-  host_.display_text(line_wrap_ ? "\nLine wrap enabled." : "\nLine wrap disabled.");
-  host_.display_text("\n");
+  ports_.display->set_line_wrap(line_wrap_);
+  kesl_reset_colors(*ports_.display);
+  ports_.display->display_text("\n");
+  ports_.display->display_text(line_wrap_ ? "\nLine wrap enabled." : "\nLine wrap disabled.");
+  ports_.display->display_text("\n");
 }
 
 void kesl_command_processor::debug_command(bool file_name, const kesl_command_words& words) {
@@ -184,7 +184,7 @@ void kesl_command_processor::debug_command(bool file_name, const kesl_command_wo
   } else {
     result = kesl_debuglevel_command(words.has_argument ? words.argument.c_str() : nullptr);
   }
-  if (result.show_status) host_.display_text(kesl_debug_status_text().c_str());
-  host_.display_text(kesl_debug_command_text(result).c_str());
-  host_.refresh_display();
+  if (result.show_status) ports_.display->display_text(kesl_debug_status_text().c_str());
+  ports_.display->display_text(kesl_debug_command_text(result).c_str());
+  ports_.display->refresh();
 }

@@ -12,7 +12,8 @@
 
 #include <string>
 
-class kesl_command_host;
+#include "app/command_ports.h"
+
 class kesl_connection_commands;
 class TesselConfig;
 
@@ -26,7 +27,7 @@ class kesl_command_processor {
   static constexpr int separator_dashes = 73;
 
   // `connection` (null for none) outlives the processor.
-  kesl_command_processor(kesl_command_host& host, TesselConfig& config, kesl_connection_commands* connection);
+  kesl_command_processor(const kesl_command_ports& ports, TesselConfig& config, kesl_connection_commands* connection);
 
   // `echo` shows the line in the main display (never while the input line is
   // in hidden mode).
@@ -46,7 +47,7 @@ class kesl_command_processor {
   void toggle_line_wrap();
   void debug_command(bool file_name, const struct kesl_command_words& words);
 
-  kesl_command_host& host_;
+  kesl_command_ports ports_;
   TesselConfig& config_;
   kesl_connection_commands* connection_;
   bool suspended_ = false;

@@ -3,55 +3,55 @@
 #include <cstdio>
 #include <string>
 
-#include "app/command_host.h"
+#include "app/command_ports.h"
 #include "app/connection_commands.h"
 
 namespace {
 
-void write_lines(kesl_command_host& host, std::initializer_list<const char*> lines) {
-  for (const char* line : lines) host.display_text(line);
+void write_lines(const kesl_command_ports& ports, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) ports.display->display_text(line);
 }
 
 // Every screen starts at the end of the display, in plain white, on a new line.
-void screen_start(kesl_command_host& host) {
-  host.follow_end();
-  kesl_reset_colors(host);
-  host.display_text("\n");
+void screen_start(const kesl_command_ports& ports) {
+  ports.display->follow_end();
+  kesl_reset_colors(*ports.display);
+  ports.display->display_text("\n");
 }
 
-void frame_line(kesl_command_host& host) {
-  kesl_bright_yellow(host);
-  host.display_text("\n=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=");
-  kesl_plain_white(host);
+void frame_line(const kesl_command_ports& ports) {
+  kesl_bright_yellow(*ports.display);
+  ports.display->display_text("\n=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=");
+  kesl_plain_white(*ports.display);
 }
 
 }  // namespace
 
-void kesl_reset_colors(kesl_command_host& host) {
-  host.process_ansi_m_code(0x22);
-  host.process_ansi_m_code(0x33);
-  host.process_ansi_m_code(0x37);
+void kesl_reset_colors(kesl_session_text_display& display) {
+  display.process_ansi_m_code(0x22);
+  display.process_ansi_m_code(0x33);
+  display.process_ansi_m_code(0x37);
 }
 
-void kesl_bright_yellow(kesl_command_host& host) {
-  host.process_ansi_m_code(0x1);
-  host.process_ansi_m_code(0x33);
+void kesl_bright_yellow(kesl_session_text_display& display) {
+  display.process_ansi_m_code(0x1);
+  display.process_ansi_m_code(0x33);
 }
 
-void kesl_bright_white(kesl_command_host& host) {
-  host.process_ansi_m_code(0x1);
-  host.process_ansi_m_code(0x37);
+void kesl_bright_white(kesl_session_text_display& display) {
+  display.process_ansi_m_code(0x1);
+  display.process_ansi_m_code(0x37);
 }
 
-void kesl_plain_white(kesl_command_host& host) {
-  host.process_ansi_m_code(0x22);
-  host.process_ansi_m_code(0x37);
+void kesl_plain_white(kesl_session_text_display& display) {
+  display.process_ansi_m_code(0x22);
+  display.process_ansi_m_code(0x37);
 }
 
-void kesl_show_command_list(kesl_command_host& host) {
-  screen_start(host);
-  frame_line(host);
-  write_lines(host, {
+void kesl_show_command_list(const kesl_command_ports& ports) {
+  screen_start(ports);
+  frame_line(ports);
+  write_lines(ports, {
                         "\nTessel Control Commands -------------------------------",
                         "\n//commands               - this help screen",
                         "\n//help                   - show keyboard shortcuts",
@@ -72,14 +72,14 @@ void kesl_show_command_list(kesl_command_host& host) {
                         "\nconnect <port>           - connect on a specified port",
                         "\nquit                     - quick program exit",
                     });
-  frame_line(host);
-  host.display_text("\n");
+  frame_line(ports);
+  ports.display->display_text("\n");
 }
 
-void kesl_show_keyboard_list(kesl_command_host& host) {
-  screen_start(host);
-  frame_line(host);
-  write_lines(host, {
+void kesl_show_keyboard_list(const kesl_command_ports& ports) {
+  screen_start(ports);
+  frame_line(ports);
+  write_lines(ports, {
                         "\nKeyboard controls you can use with this client:",
                         "\n",
                         "\nPgUp/PgDn         - lock and scroll the screen (any other key to unlock)",
@@ -101,44 +101,44 @@ void kesl_show_keyboard_list(kesl_command_host& host) {
                         "\nControl 1-9       - quick open/close of popup windows",
                         "\nControl-Shift 1-9 - quick enable/disable of various features",
                     });
-  if (host.session_state() == kesl_session_state::logged_in)
-    host.display_text("\nF1-F12            - trigger aliases 'f01' through 'f12'");
-  host.display_text("\nUp/Down           - look through previous commands");
-  frame_line(host);
-  host.display_text("\n");
+  if (ports.window->session_state() == kesl_session_state::logged_in)
+    ports.display->display_text("\nF1-F12            - trigger aliases 'f01' through 'f12'");
+  ports.display->display_text("\nUp/Down           - look through previous commands");
+  frame_line(ports);
+  ports.display->display_text("\n");
 }
 
-void kesl_show_version_screen(kesl_command_host& host, kesl_connection_commands* connection) {
-  screen_start(host);
-  frame_line(host);
-  host.display_text("\nVellmoor Client Version: ");
-  host.display_text(kesl_client_version_text);
-  const char* launcher = host.launcher_version();
+void kesl_show_version_screen(const kesl_command_ports& ports, kesl_connection_commands* connection) {
+  screen_start(ports);
+  frame_line(ports);
+  ports.display->display_text("\nVellmoor Client Version: ");
+  ports.display->display_text(kesl_client_version_text);
+  const char* launcher = ports.window->launcher_version();
   if (launcher && *launcher) {
-    host.display_text("\nLauncher Version:          ");
-    host.display_text(launcher);
+    ports.display->display_text("\nLauncher Version:          ");
+    ports.display->display_text(launcher);
   }
-  host.display_text("\nClient config directory:   ");
-  const char* directory = host.config_directory();
-  host.display_text(directory ? directory : "(null)");
-  host.display_text("\n");
-  frame_line(host);
-  host.display_text("\n");
-  if (kesl_is_connected(connection) && host.session_state() == kesl_session_state::logged_in)
+  ports.display->display_text("\nClient config directory:   ");
+  const char* directory = ports.window->config_directory();
+  ports.display->display_text(directory ? directory : "(null)");
+  ports.display->display_text("\n");
+  frame_line(ports);
+  ports.display->display_text("\n");
+  if (kesl_is_connected(connection) && ports.window->session_state() == kesl_session_state::logged_in)
     kesl_send_command(connection, "version -server");
   else
-    host.display_text("\nUnable to retrieve server version.");
-  host.refresh_display();
+    ports.display->display_text("\nUnable to retrieve server version.");
+  ports.display->refresh();
 }
 
-void kesl_show_history_list(kesl_command_host& host) {
-  screen_start(host);
-  host.display_text(host.input_history_text().c_str());
+void kesl_show_history_list(const kesl_command_ports& ports) {
+  screen_start(ports);
+  ports.display->display_text(ports.input->history_text().c_str());
 }
 
-void kesl_show_colorflash_syntax(kesl_command_host& host) {
-  kesl_reset_colors(host);
-  write_lines(host, {
+void kesl_show_colorflash_syntax(const kesl_command_ports& ports) {
+  kesl_reset_colors(*ports.display);
+  write_lines(ports, {
                         "\n",
                         "\nSyntax",
                         "\n//colorflash <startcolor> <endcolor> <duration> [<color> <duration>] ...",
@@ -147,28 +147,28 @@ void kesl_show_colorflash_syntax(kesl_command_host& host) {
                         "\n//colorflash ff0000 ffff00 40 00ff00 40 00ffff 40 0000ff 40 000000 40",
                         "\n",
                     });
-  host.refresh_display();
+  ports.display->refresh();
 }
 
-void kesl_show_lag_report(kesl_command_host& host, kesl_connection_commands* connection) {
+void kesl_show_lag_report(const kesl_command_ports& ports, kesl_connection_commands* connection) {
   int mine = 0;
   int my_average = 0;
   int peer = 0;
   int peer_average = 0;
   if (!connection || !connection->connected()) {
-    host.display_text("\n");
-    host.display_text("Sorry, you're not connected to any server.\n");
+    ports.display->display_text("\n");
+    ports.display->display_text("Sorry, you're not connected to any server.\n");
   } else if (connection->latency_figures(&mine, &my_average, &peer, &peer_average) &&
              (mine != 0 || my_average != 0)) {
     char line[160];
-    host.display_text("\n");
+    ports.display->display_text("\n");
     std::snprintf(line, sizeof line, "Observed latency: %7d ms     Recent average: %7d ms\n", mine, my_average);
-    host.display_text(line);
+    ports.display->display_text(line);
     std::snprintf(line, sizeof line, "Peer latency:     %7d ms     Recent average: %7d ms\n", peer, peer_average);
-    host.display_text(line);
+    ports.display->display_text(line);
   } else {
-    host.display_text("\n");
-    host.display_text("Sorry, connection latency data not yet available.\n");
+    ports.display->display_text("\n");
+    ports.display->display_text("Sorry, connection latency data not yet available.\n");
   }
-  host.refresh_display();
+  ports.display->refresh();
 }

@@ -32,7 +32,7 @@
 #include "kesl_rpc/proto_framer.h"
 #include "session/dispatch.h"
 #include "session/dispatch_services.h"
-#include "session/session_owner.h"
+#include "session/session_ports.h"
 
 namespace {
 
@@ -55,16 +55,33 @@ class model_display : public kesl_session_text_display {
   kesl_ansi_model_text& ansi_;
 };
 
-class text_owner : public kesl_session_owner {
+class main_display_only : public kesl_text_displays_port {
  public:
-  explicit text_owner(kesl_session_text_display& main) : main_(main) {}
+  explicit main_display_only(kesl_session_text_display& main) : main_(main) {}
   kesl_session_text_display* main_display() override { return &main_; }
-  int tags = 0;
-  void group_parse(const char*, std::size_t) override { ++tags; }
-  void automap_parse_map(const char*, std::size_t) override { ++tags; }
 
  private:
   kesl_session_text_display& main_;
+};
+
+// Counts the tagged data that reached the group and the automap.
+struct tag_counter : kesl_group_view_port, kesl_automap_view_port {
+  int tags = 0;
+  void parse(const char*, std::size_t) override { ++tags; }
+  void parse_map(const char*, std::size_t) override { ++tags; }
+};
+
+// The window's side as the dispatch reaches it: the main display, the group
+// and the automap.
+struct text_owner {
+  explicit text_owner(kesl_session_text_display& main) : displays(main) {
+    ports.displays = &displays;
+    ports.group = &counter;
+    ports.automap = &counter;
+  }
+  main_display_only displays;
+  tag_counter counter;
+  kesl_session_ports ports;
 };
 
 struct framed_stream {
@@ -145,7 +162,7 @@ struct client_side {
     display = std::make_unique<model_display>(*ansi);
     owner = std::make_unique<text_owner>(*display);
     config = std::make_unique<TesselConfig>(system);
-    dispatch = std::make_unique<kesl_session_dispatch>(*owner, *config, system);
+    dispatch = std::make_unique<kesl_session_dispatch>(owner->ports, *config, system);
     kesl_register_game_services(channel, *dispatch);
   }
 
@@ -186,7 +203,7 @@ void text_path_stream(benchmark::State& state) {
     }
   }
   if (client.framer.get_failure_reason()) state.SkipWithError(client.framer.get_failure_reason());
-  if (client.owner->tags == 0) state.SkipWithError("no tagged data reached the window");
+  if (client.owner->counter.tags == 0) state.SkipWithError("no tagged data reached the window");
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
   state.counters["lines"] = static_cast<double>(lines);

@@ -7,8 +7,6 @@
 
 namespace {
 
-kesl_config_observer no_observer;
-
 using key = kesl_config_key;
 
 // Plain check items and the settings they show.
@@ -111,15 +109,15 @@ TesselConfig& TesselConfig::instance() {
   return manager;
 }
 
-TesselConfig::TesselConfig(kesl_client_system_config& system, kesl_config_observer* observer)
+TesselConfig::TesselConfig(kesl_client_system_config& system, const kesl_config_ports& ports)
     : system_(system),
-      observer_(observer ? observer : &no_observer),
+      ports_(ports),
       default_(std::make_unique<character_config>()),
       active_(default_.get()) {}
 
 TesselConfig::~TesselConfig() = default;
 
-void TesselConfig::set_observer(kesl_config_observer* observer) { observer_ = observer ? observer : &no_observer; }
+void TesselConfig::set_ports(const kesl_config_ports& ports) { ports_ = ports; }
 
 void TesselConfig::subscribe(kesl_config_subscriber& subscriber) {
   unsubscribe(subscriber);
@@ -255,14 +253,14 @@ void TesselConfig::select_character_config(const char* name) {
   check_radio(key::current_theme, active_->current_theme(), true);
   check_radio(key::current_background_theme, active_->current_background_theme(), true);
   check_radio(key::theme_bg_setting, active_->theme_bg_setting(), true);
-  observer_->apply_background_theme(active_->current_background_theme(), active_->theme_bg_setting());
-  observer_->apply_button_theme(active_->current_theme());
+  ports_.fonts->apply_background_theme(active_->current_background_theme(), active_->theme_bg_setting());
+  ports_.fonts->apply_button_theme(active_->current_theme());
   apply_settings();
   apply_fonts();
   std::string face;
   int size = 0;
-  if (observer_->current_main_font(face, size)) active_->set_font_from(face.c_str(), size);
-  if (observer_->current_button_font(face, size)) active_->set_button_font_from(face.c_str(), size);
+  if (ports_.fonts->current_main_font(face, size)) active_->set_font_from(face.c_str(), size);
+  if (ports_.fonts->current_button_font(face, size)) active_->set_button_font_from(face.c_str(), size);
   system_.set_session_name(name);
 }
 
@@ -273,40 +271,40 @@ void TesselConfig::reset_to_defaults() {
   check(KESL_MENU_LOCAL_ECHO, active_->local_echo());
   check(KESL_MENU_COMMAND_SEPARATOR, active_->cmd_separator());
   check(KESL_MENU_NUMBER_PAD, active_->keypad_walking());
-  observer_->set_input_keypad_walking(active_->keypad_walking());
+  ports_.input->set_keypad_walking(active_->keypad_walking());
   check(KESL_MENU_LOCKING_SCROLLBACK, active_->locking_scrollback_enable());
   check(KESL_MENU_URL_LINKING, active_->url_hotlinking());
-  observer_->set_url_linking(active_->url_hotlinking() != 0);
+  ports_.text->set_url_linking(active_->url_hotlinking() != 0);
   check(KESL_MENU_COLOR_FLASH, active_->colorflash_enable());
   apply_settings();
 }
 
 void TesselConfig::apply_settings() {
   refresh_preference_menu();
-  observer_->set_input_keypad_walking(active_->keypad_walking());
-  observer_->input_reread_options();
-  observer_->set_automap_scale(active_->automap_size());
-  observer_->show_automap(active_->automap_display() != 0);
-  observer_->show_main_scrollbar(active_->mw_scrollbar_enable() != 0);
-  observer_->apply_layout();
-  observer_->show_channel_window(active_->channel_window_enable() != 0);
-  if (observer_->is_logged_in()) {
-    observer_->show_status_display(active_->exp_display() || active_->hpbar_enable() || active_->enemy_hpbar_enable());
-    observer_->show_status_bar(active_->status_bar() != 0);
+  ports_.input->set_keypad_walking(active_->keypad_walking());
+  ports_.input->reread_options();
+  ports_.automap->set_scale(active_->automap_size());
+  ports_.automap->show(active_->automap_display() != 0);
+  ports_.window->show_main_scrollbar(active_->mw_scrollbar_enable() != 0);
+  ports_.window->apply_layout();
+  ports_.window->show_channel_window(active_->channel_window_enable() != 0);
+  if (ports_.window->is_logged_in()) {
+    ports_.window->show_status_display(active_->exp_display() || active_->hpbar_enable() || active_->enemy_hpbar_enable());
+    ports_.window->show_status_bar(active_->status_bar() != 0);
   }
-  observer_->request_relayout();
+  ports_.window->request_relayout();
 }
 
 void TesselConfig::apply_fonts() {
   const char* face = active_->font();
-  if (!observer_->install_main_font(face ? face : "", active_->font_size())) {
-    observer_->set_main_font_size(active_->font_size());
+  if (!ports_.fonts->install_main_font(face ? face : "", active_->font_size())) {
+    ports_.fonts->set_main_font_size(active_->font_size());
   }
   const char* button_face = active_->button_font();
-  if (!observer_->install_button_font(button_face ? button_face : "", active_->button_font_size())) {
-    observer_->set_button_font_size(active_->button_font_size());
+  if (!ports_.fonts->install_button_font(button_face ? button_face : "", active_->button_font_size())) {
+    ports_.fonts->set_button_font_size(active_->button_font_size());
   }
-  observer_->apply_compact_mode(active_->compact_mode());
+  ports_.fonts->apply_compact_mode(active_->compact_mode());
 }
 
 void TesselConfig::refresh_preference_menu() {
@@ -326,50 +324,50 @@ bool TesselConfig::store(kesl_config_key setting, int value, bool on_change_only
   return true;
 }
 
-void TesselConfig::check(int menu_id, int value) { observer_->check_menu_item(menu_id, value != 0); }
+void TesselConfig::check(int menu_id, int value) { ports_.menus->check_menu_item(menu_id, value != 0); }
 
 void TesselConfig::check_radio(kesl_config_key setting, int value, bool with_fallback) {
   const radio_group* group = radio_group_of(setting);
   if (!group) return;
   for (int i = 0; i < group->count; ++i) {
     if (group->choices[i].value == value) {
-      observer_->check_menu_item(group->choices[i].menu_id, true);
+      ports_.menus->check_menu_item(group->choices[i].menu_id, true);
       return;
     }
   }
-  if (with_fallback) observer_->check_menu_item(group->fallback_menu_id, true);
+  if (with_fallback) ports_.menus->check_menu_item(group->fallback_menu_id, true);
 }
 
 void TesselConfig::show_status_parts_changed() {
-  observer_->status_display_settings_changed();
-  if (observer_->is_logged_in()) {
-    observer_->show_status_display(active_->exp_display() || active_->hpbar_enable() || active_->enemy_hpbar_enable());
+  ports_.window->status_display_settings_changed();
+  if (ports_.window->is_logged_in()) {
+    ports_.window->show_status_display(active_->exp_display() || active_->hpbar_enable() || active_->enemy_hpbar_enable());
   }
-  observer_->request_relayout();
+  ports_.window->request_relayout();
 }
 
 void TesselConfig::set_keypad_walking(int value) {
   const change_scope scope(*this);
   store(key::keypad_walking, value, false);
-  observer_->set_input_keypad_walking(value);
+  ports_.input->set_keypad_walking(value);
 }
 
 void TesselConfig::set_url_hotlinking(int value) {
   const change_scope scope(*this);
   store(key::url_hotlinking, value, false);
-  observer_->set_url_linking(value != 0);
+  ports_.text->set_url_linking(value != 0);
 }
 
 void TesselConfig::set_compact_mode(int value) {
   const change_scope scope(*this);
   store(key::compact_mode, value, false);
-  observer_->apply_compact_mode(value);
+  ports_.fonts->apply_compact_mode(value);
 }
 
 void TesselConfig::set_cmd_pushthrough(int value) {
   const change_scope scope(*this);
   store(key::cmd_pushthrough, value, false);
-  observer_->input_reread_options();
+  ports_.input->reread_options();
 }
 
 void TesselConfig::set_cmd_separator(int value) {
@@ -413,48 +411,48 @@ void TesselConfig::set_automap_size(int value) {
 void TesselConfig::set_button_tooltips(int value) {
   const change_scope scope(*this);
   store(key::button_tooltips, value, false);
-  observer_->set_button_tooltips(value != 0);
+  ports_.fonts->set_button_tooltips(value != 0);
 }
 
 void TesselConfig::set_hint_button_enable(int value) {
   const change_scope scope(*this);
-  if (store(key::hint_button_enable, value, true)) observer_->request_relayout();
+  if (store(key::hint_button_enable, value, true)) ports_.window->request_relayout();
 }
 
 void TesselConfig::set_direction_button_enable(int value) {
   const change_scope scope(*this);
-  if (store(key::direction_button_enable, value, true)) observer_->request_relayout();
+  if (store(key::direction_button_enable, value, true)) ports_.window->request_relayout();
 }
 
 void TesselConfig::set_fkey_button_display(int value) {
   const change_scope scope(*this);
-  if (store(key::fkey_button_display, value, true)) observer_->request_relayout();
+  if (store(key::fkey_button_display, value, true)) ports_.window->request_relayout();
 }
 
 void TesselConfig::set_popup_display(int value) {
   const change_scope scope(*this);
-  if (store(key::popup_display, value, true)) observer_->request_relayout();
+  if (store(key::popup_display, value, true)) ports_.window->request_relayout();
 }
 
 void TesselConfig::set_mw_scrollbar_enable(int value) {
   const change_scope scope(*this);
   if (!store(key::mw_scrollbar_enable, value, true)) return;
-  observer_->show_main_scrollbar(value != 0);
-  observer_->request_relayout();
+  ports_.window->show_main_scrollbar(value != 0);
+  ports_.window->request_relayout();
 }
 
 void TesselConfig::set_status_bar(int value) {
   const change_scope scope(*this);
   if (!store(key::status_bar, value, true)) return;
-  if (observer_->is_logged_in()) observer_->show_status_bar(value != 0);
-  observer_->request_relayout();
+  if (ports_.window->is_logged_in()) ports_.window->show_status_bar(value != 0);
+  ports_.window->request_relayout();
 }
 
 void TesselConfig::set_sky_bar(int value) {
   const change_scope scope(*this);
   if (!store(key::sky_bar, value, true)) return;
-  if (observer_->is_logged_in()) observer_->show_sky_bar(value != 0);
-  observer_->request_relayout();
+  if (ports_.window->is_logged_in()) ports_.window->show_sky_bar(value != 0);
+  ports_.window->request_relayout();
 }
 
 void TesselConfig::set_exp_display(int value) {
@@ -475,76 +473,76 @@ void TesselConfig::set_enemy_hpbar_enable(int value) {
 void TesselConfig::set_group_status_display(int value) {
   const change_scope scope(*this);
   if (!store(key::group_status_display, value, true)) return;
-  if (value == 0) observer_->hide_group_display();
-  observer_->request_relayout();
+  if (value == 0) ports_.window->hide_group_display();
+  ports_.window->request_relayout();
 }
 
 void TesselConfig::set_current_layout(int value) {
   const change_scope scope(*this);
-  if (store(key::current_layout, value, true)) observer_->apply_layout();
+  if (store(key::current_layout, value, true)) ports_.window->apply_layout();
 }
 
 void TesselConfig::set_channel_window_enable(int value) {
   const change_scope scope(*this);
   if (!store(key::channel_window_enable, value, true, false)) return;
-  observer_->show_channel_window(value != 0);
-  observer_->request_relayout();
+  ports_.window->show_channel_window(value != 0);
+  ports_.window->request_relayout();
 }
 
 void TesselConfig::set_channel_window_height(int value) {
   const change_scope scope(*this);
   active_->set(key::channel_window_height, value);
-  observer_->request_relayout();
+  ports_.window->request_relayout();
 }
 
 void TesselConfig::set_input_height(int value) {
   const change_scope scope(*this);
   active_->set(key::input_height, value);
-  observer_->request_relayout();
+  ports_.window->request_relayout();
 }
 
 void TesselConfig::set_current_theme(int value) {
   const change_scope scope(*this);
-  if (store(key::current_theme, value, true)) observer_->apply_button_theme(value);
+  if (store(key::current_theme, value, true)) ports_.fonts->apply_button_theme(value);
 }
 
 void TesselConfig::set_current_background_theme(int value) {
   const change_scope scope(*this);
   if (store(key::current_background_theme, value, true)) {
-    observer_->apply_background_theme(value, active_->theme_bg_setting());
+    ports_.fonts->apply_background_theme(value, active_->theme_bg_setting());
   }
 }
 
 void TesselConfig::set_theme_bg_setting(int value) {
   const change_scope scope(*this);
   if (store(key::theme_bg_setting, value, true)) {
-    observer_->apply_background_theme(active_->current_background_theme(), value);
+    ports_.fonts->apply_background_theme(active_->current_background_theme(), value);
   }
 }
 
 // The "Font Colors" items keep their own marks; the setter only switches the palette.
 void TesselConfig::set_font_colors_setting(int value) {
   const change_scope scope(*this);
-  if (store(key::font_colors_setting, value, true, false)) observer_->select_ansi_palette(value);
+  if (store(key::font_colors_setting, value, true, false)) ports_.text->select_ansi_palette(value);
 }
 
 void TesselConfig::set_system_switch(bool music, int flag) {
   const int current = music ? system_.system_music_enable() : system_.system_audio_enable();
   const int other = music ? system_.system_audio_enable() : system_.system_music_enable();
   if (flag == current) return;
-  if (flag && !observer_->audio_running() && !observer_->start_audio()) {
+  if (flag && !ports_.audio->running() && !ports_.audio->start()) {
     kesl_log_at(1, music ? "TesselConfig::SetSystemMusic() - unable to start audio.  Disabling.\n"
                          : "TesselConfig::SetSystemAudio() - unable to start audio.  Disabling.\n");
     flag = 0;
   }
-  if (!flag && !other) observer_->stop_audio();
+  if (!flag && !other) ports_.audio->stop();
   if (music) {
     system_.set_system_music(flag);
-    observer_->set_music_suspended(!flag);
+    ports_.audio->set_music_suspended(!flag);
     check(KESL_MENU_ENABLE_MUSIC, system_.system_music_enable());
   } else {
     system_.set_system_audio(flag);
-    observer_->set_sound_effects_muted(!flag);
+    ports_.audio->set_sound_effects_muted(!flag);
     check(KESL_MENU_ENABLE_SOUNDS, system_.system_audio_enable());
   }
 }
@@ -553,14 +551,14 @@ void TesselConfig::SetSystemAudio(int flag) { set_system_switch(false, flag); }
 void TesselConfig::SetSystemMusic(int flag) { set_system_switch(true, flag); }
 
 void TesselConfig::start_audio_at_startup() {
-  if ((system_.system_audio_enable() || system_.system_music_enable()) && !observer_->audio_running() &&
-      !observer_->start_audio()) {
+  if ((system_.system_audio_enable() || system_.system_music_enable()) && !ports_.audio->running() &&
+      !ports_.audio->start()) {
     kesl_log_at(2, "Warning in kesl_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");
     SetSystemAudio(0);
     SetSystemMusic(0);
   }
-  if (!system_.system_audio_enable()) observer_->set_sound_effects_muted(true);
-  if (!system_.system_music_enable()) observer_->set_music_suspended(true);
+  if (!system_.system_audio_enable()) ports_.audio->set_sound_effects_muted(true);
+  if (!system_.system_music_enable()) ports_.audio->set_music_suspended(true);
 }
 
 void TesselConfig::change_channel_window_height(int delta) {
@@ -581,10 +579,10 @@ void TesselConfig::change_input_height(int delta) {
 }
 
 void TesselConfig::resize_main_font(int size) {
-  observer_->set_main_font_size(size);
+  ports_.fonts->set_main_font_size(size);
   std::string face;
   int live_size = 0;
-  if (observer_->current_main_font(face, live_size)) active_->set_font_from(face.c_str(), live_size);
+  if (ports_.fonts->current_main_font(face, live_size)) active_->set_font_from(face.c_str(), live_size);
   else active_->set_font_size(size);
 }
 

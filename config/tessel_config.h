@@ -3,13 +3,13 @@
 // owns the character configurations: a default record (never saved) and at
 // most one named record loaded for a character; the active one is what every
 // getter and setter uses. Setters store the value and then have the window
-// show it through a kesl_config_observer (check marks, re-layout, fonts,
-// themes, palette); the two system-wide audio switches live in the system
+// show it through the ports of config/config_ports.h (check marks,
+// re-layout, fonts, themes, palette); the two system-wide audio switches live in the system
 // configuration and start or stop the audio output.
 //
 // Start-up calls setup_default_config with the system configuration's
 // curr_config; a login calls select_character_config. The main window
-// connects itself with set_observer once it exists.
+// hands over its ports with set_ports once it exists.
 
 #include <array>
 #include <memory>
@@ -18,7 +18,7 @@
 
 #include "config/character_config.h"
 #include "config/config_keys.h"
-#include "config/config_observer.h"
+#include "config/config_ports.h"
 #include "config/config_subscriber.h"
 
 class kesl_client_system_config;
@@ -28,13 +28,13 @@ class TesselConfig {
   // The process-wide manager, bound to kesl_client_system_config::instance().
   static TesselConfig& instance();
 
-  explicit TesselConfig(kesl_client_system_config& system, kesl_config_observer* observer = nullptr);
+  explicit TesselConfig(kesl_client_system_config& system, const kesl_config_ports& ports = kesl_config_ports());
   ~TesselConfig();
   TesselConfig(const TesselConfig&) = delete;
   TesselConfig& operator=(const TesselConfig&) = delete;
 
-  // Null restores the built-in observer that does nothing.
-  void set_observer(kesl_config_observer* observer);
+  // A slot left at its default does nothing.
+  void set_ports(const kesl_config_ports& ports);
   // Every change of a setting of the active record (including a switch to
   // another record) is told to each subscriber, once, after the operation
   // that made it. A subscriber must unsubscribe before it is destroyed.
@@ -158,7 +158,7 @@ class TesselConfig {
   setting_values before_;
 
   kesl_client_system_config& system_;
-  kesl_config_observer* observer_;
+  kesl_config_ports ports_;
   std::unique_ptr<character_config> default_;
   std::unique_ptr<character_config> loaded_;
   character_config* active_;

@@ -28,7 +28,7 @@
 #include "config/tessel_config.h"
 #include "core/log.h"
 #include "session/dispatch.h"
-#include "session/session_owner.h"
+#include "session/session_ports.h"
 
 namespace {
 
@@ -51,13 +51,14 @@ class checked_display : public kesl_session_text_display {
   void parse_colorflash(const char* text) override { check(!closed && text); }
 };
 
-class checking_owner : public kesl_session_owner {
+// The displays: the main one and three popups the server may name.
+class checking_displays : public kesl_text_displays_port {
  public:
   checked_display main;
   std::map<std::string, std::unique_ptr<checked_display>> popups;
   std::vector<std::unique_ptr<checked_display>> closed_popups;
 
-  checking_owner() { open_popups(); }
+  checking_displays() { open_popups(); }
   void open_popups() {
     for (const char* name : {"score", "who", "a"}) popups[name] = std::make_unique<checked_display>();
   }
@@ -69,6 +70,15 @@ class checking_owner : public kesl_session_owner {
     popups.clear();
   }
 
+  kesl_session_text_display* main_display() override { return &main; }
+  kesl_session_text_display* find_popup_display(const char* name) override {
+    auto it = popups.find(name);
+    return it == popups.end() ? nullptr : it->second.get();
+  }
+};
+
+class checking_window : public kesl_window_effects_port {
+ public:
   void set_title(const char* title) override {
     const std::string prefix = "Vellmoor - Player ";
     check(std::strncmp(title, prefix.c_str(), prefix.size()) == 0);
@@ -77,21 +87,23 @@ class checking_owner : public kesl_session_owner {
     check(std::strlen(name) <= 5999);
     check(std::strpbrk(name, " \t\n") == nullptr);
   }
-  void set_session_state(kesl_session_state state) override {
-    check(state == kesl_session_state::character_creation || state == kesl_session_state::logged_in ||
-          state == kesl_session_state::logged_off);
-  }
-  void automap_walk_fail(int direction) override { check(direction >= 0 && direction <= 7); }
+};
+
+class checking_automap : public kesl_automap_view_port {
+ public:
+  void walk_fail(int direction) override { check(direction >= 0 && direction <= 7); }
+};
+
+class checking_buttons : public kesl_buttons_port {
+ public:
   void setup_fkey_button(int n, const char* data, std::size_t length) override { check(n >= 1 && data[length] == 0); }
   void setup_hint_button(int n, const char* data, std::size_t length) override { check(n >= 1 && data[length] == 0); }
-  void repaint_status_display() override {
-    const kesl_status_values& v = status_values();
+};
+
+class checking_status : public kesl_status_view_port {
+ public:
+  void repaint_status_display(const kesl_status_values& v) override {
     for (int i = 1; i < 8; ++i) check(v.exp[i - 1] >= v.exp[i]);
-  }
-  kesl_session_text_display* main_display() override { return &main; }
-  kesl_session_text_display* find_popup_display(const char* name) override {
-    auto it = popups.find(name);
-    return it == popups.end() ? nullptr : it->second.get();
   }
 };
 
@@ -119,6 +131,13 @@ void check_switches(const TesselConfig& config) {
     check(value == 0 || value == 1);
 }
 
+// Only the server's events move the state, and never back to "not logged in".
+void check_state(kesl_session_state state) {
+  static bool left_start = false;
+  if (state != kesl_session_state::not_logged_in) left_start = true;
+  check(!left_start || state != kesl_session_state::not_logged_in);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -141,8 +160,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t clock_ms = 0;
   system.set_save_timing([&clock_ms] { return clock_ms += 1000; }, [](int, std::function<void()>) { check(false); });
   TesselConfig config(system);
-  checking_owner owner;
-  kesl_session_dispatch dispatch(owner, config, system);
+  checking_displays displays;
+  checking_window window;
+  checking_automap automap;
+  checking_buttons buttons;
+  checking_status status;
+  kesl_session_ports ports;
+  ports.displays = &displays;
+  ports.window = &window;
+  ports.automap = &automap;
+  ports.buttons = &buttons;
+  ports.status = &status;
+  kesl_session_dispatch dispatch(ports, config, system);
 
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::size_t at = 0;
@@ -172,16 +201,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dispatch.process_game_text(body.data(), body.size());
         break;
       case 4:
-        owner.close_popups();
+        displays.close_popups();
         dispatch.popup_windows_closed();
-        owner.open_popups();
+        displays.open_popups();
         break;
     }
     check_switches(config);
-    if (!dispatch.output_target().is_main()) check(owner.popups.count(dispatch.output_target().popup_name()) == 1);
+    check_state(dispatch.state());
+    if (!dispatch.output_target().is_main()) check(displays.popups.count(dispatch.output_target().popup_name()) == 1);
   }
   // Whatever the popups did, closing them sends text to the main display.
-  owner.close_popups();
+  displays.close_popups();
   dispatch.popup_windows_closed();
   dispatch.process_game_text("end", 3);
   check(dispatch.output_target().is_main());

@@ -5,7 +5,7 @@
 #include "config/tessel_config.h"
 #include "core/log.h"
 #include "core/words.h"
-#include "session/session_owner.h"
+#include "session/session_ports.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void switch_automap(kesl_session_context& context, int on) {
   // The automap is only shown or hidden when that actually changes.
   if (context.config.get_automap_display() == on) return;
   context.config.set_automap_display(on);
-  context.owner.show_automap(on != 0);
+  context.ports.automap->show(on != 0);
 }
 void switch_hint_buttons(kesl_session_context& context, int on) { context.config.set_hint_button_enable(on); }
 void switch_fkey_buttons(kesl_session_context& context, int on) { context.config.set_fkey_button_display(on); }
@@ -65,7 +65,7 @@ void run_action(kesl_session_context& context, const feature& f, const char* act
   } else if (f.can_flash && word_equals(action, "flash")) {
     // A flash first makes sure the widget is shown.
     if (f.switch_to) f.switch_to(context, 1);
-    context.owner.flash_widget(f.flash);
+    context.ports.window->flash_widget(f.flash);
   } else {
     kesl_log_at(2, "Error in kesl_mw::%s(), bad command '%s'.\n", f.parser_name, action);
   }

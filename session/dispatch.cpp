@@ -7,11 +7,14 @@
 #include "session/dispatch_status.h"
 #include "session/dispatch_tags.h"
 #include "session/keyed_events.h"
-#include "session/session_owner.h"
+#include "session/session_ports.h"
 
-kesl_session_dispatch::kesl_session_dispatch(kesl_session_owner& owner, TesselConfig& config,
+kesl_session_dispatch::kesl_session_dispatch(const kesl_session_ports& ports, TesselConfig& config,
                                              kesl_client_system_config& system)
-    : owner_(owner), target_(owner), context_{owner, config, system, target_}, parser_(this) {}
+    : ports_(ports),
+      target_(*ports_.displays),
+      context_{ports_, state_, values_, config, system, target_},
+      parser_(this) {}
 
 void kesl_session_dispatch::rx_text_block(const kesl_client_rpc::text_block& block) {
   process_game_text(block.text().data(), block.text().size());
@@ -26,10 +29,10 @@ void kesl_session_dispatch::rx_kv_pair(const kesl_client_rpc::generic_kv_event& 
                      event.ivalue());
 }
 
-void kesl_session_dispatch::rx_sky_and_time(const tessel_rpc::sky_and_time& sky) { owner_.set_sky_and_time(sky); }
+void kesl_session_dispatch::rx_sky_and_time(const tessel_rpc::sky_and_time& sky) { ports_.status->set_sky_and_time(sky); }
 
 void kesl_session_dispatch::rx_popup_window(const tessel_rpc::popup_window& popup) {
-  owner_.create_popup_window(popup);
+  ports_.popups->create(popup);
 }
 
 void kesl_session_dispatch::rx_hpbar(const tessel_rpc::hpbar_data& bars) { kesl_update_hp_bars(context_, bars); }
@@ -40,24 +43,24 @@ void kesl_session_dispatch::rx_icon_bar(const tessel_rpc::icon_bar_data& icons) 
 
 void kesl_session_dispatch::rx_sound(const kesl_client_rpc::audio_playout_data& sound) {
   if (context_.system.system_audio_enable() && !sound.short_clip_filename().empty())
-    owner_.play_sound(sound.short_clip_filename());
+    ports_.audio->play_sound(sound.short_clip_filename());
 }
 
 void kesl_session_dispatch::rx_music(const kesl_soundpack_rpc::music_playout_data& music) {
   std::string reason;
-  if (!owner_.music_operation(music, &reason))
+  if (!ports_.audio->music_operation(music, &reason))
     kesl_log_at(1, "Error in kesl_mw::process_rx_music_playout_data(), failure reason '%s'.\n", reason.c_str());
 }
 
 void kesl_session_dispatch::rx_channel_send(const kesl_client_rpc::channel_send_data& message) {
   const std::string& text = message.sent_message();
-  owner_.channel_tilde_text(message.channel_name(), "\n", 1);
-  owner_.channel_tilde_text(message.channel_name(), text.data(), text.size());
-  owner_.repaint_channel_tabs_with_new_text();
+  ports_.channels->tilde_text(message.channel_name(), "\n", 1);
+  ports_.channels->tilde_text(message.channel_name(), text.data(), text.size());
+  ports_.channels->repaint_tabs_with_new_text();
   const TesselConfig& config = context_.config;
   const bool only_in_channel_window = config.get_channel_window_enable() && config.get_channel_window_dupe() == 0;
   if (only_in_channel_window) return;
-  if (kesl_session_text_display* main = owner_.main_display()) {
+  if (kesl_session_text_display* main = ports_.displays->main_display()) {
     main->xdisplay_tilde_text("\n", 1);
     main->xdisplay_tilde_text(text.data(), text.size());
     main->refresh();
@@ -65,7 +68,7 @@ void kesl_session_dispatch::rx_channel_send(const kesl_client_rpc::channel_send_
 }
 
 void kesl_session_dispatch::rx_room_terrain(const tessel_rpc::room_terrain_metadata& terrain) {
-  owner_.automap_set_terrain(terrain);
+  ports_.automap->set_terrain(terrain);
 }
 
 void kesl_session_dispatch::process_rx_kv_pair(const char* key, const char* value, int number) {
@@ -80,10 +83,10 @@ void kesl_session_dispatch::config_cmd_process(const char* command) { kesl_confi
 
 void kesl_session_dispatch::show_game_text(const char* data, std::size_t length) { target_.show_text(data, length); }
 
-void kesl_session_dispatch::set_hidden_input(bool on) { owner_.set_hidden_input(on); }
+void kesl_session_dispatch::set_hidden_input(bool on) { ports_.input->set_hidden(on); }
 
-void kesl_session_dispatch::alert_sound() { owner_.alert_sound(); }
+void kesl_session_dispatch::alert_sound() { ports_.window->alert_sound(); }
 
-void kesl_session_dispatch::clear_text_received_flags() { owner_.clear_text_received_flags(); }
+void kesl_session_dispatch::clear_text_received_flags() { ports_.displays->clear_text_received_flags(); }
 
-void kesl_session_dispatch::refresh_displays_with_new_text() { owner_.refresh_displays_with_new_text(); }
+void kesl_session_dispatch::refresh_displays_with_new_text() { ports_.displays->refresh_displays_with_new_text(); }

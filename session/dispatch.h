@@ -2,9 +2,11 @@
 // The client's side of everything the game server sends once the connection
 // is authenticated: one entry per packet service, the tagged-text parser that
 // splits game text from tagged data, and the output target that receives the
-// text. It owns no widget; it reaches the window through kesl_session_owner.
-// The main window owns one dispatch for its whole life; the packet handlers
-// registered on each connection refer to it (see dispatch_services.h).
+// text. It owns no widget; it reaches the window through the ports it was
+// given (session/session_ports.h), and it keeps the session state and the
+// status values those messages change. The game session owns one dispatch
+// for its whole life; the packet handlers registered on each connection
+// refer to it (see dispatch_services.h).
 
 #include <cstddef>
 #include <string>
@@ -16,13 +18,12 @@
 #include "session/output_target.h"
 #include "session/telnet_protocol_parser.h"
 
-class kesl_session_owner;
 class TesselConfig;
 class kesl_client_system_config;
 
 class kesl_session_dispatch : private kesl_tagged_text_sink {
  public:
-  kesl_session_dispatch(kesl_session_owner& owner, TesselConfig& config, kesl_client_system_config& system);
+  kesl_session_dispatch(const kesl_session_ports& ports, TesselConfig& config, kesl_client_system_config& system);
   kesl_session_dispatch(const kesl_session_dispatch&) = delete;
   kesl_session_dispatch& operator=(const kesl_session_dispatch&) = delete;
 
@@ -51,6 +52,11 @@ class kesl_session_dispatch : private kesl_tagged_text_sink {
   // The popup windows were closed (disconnect, exit): text goes to the main display again.
   void popup_windows_closed() { target_.use_main_display(); }
 
+  kesl_session_state state() const { return state_; }
+  void set_state(kesl_session_state state) { state_ = state; }
+  kesl_status_values& status() { return values_; }
+  const kesl_status_values& status() const { return values_; }
+
   kesl_output_target& output_target() { return target_; }
   const telnet_protocol_parser& parser() const { return parser_; }
 
@@ -62,7 +68,9 @@ class kesl_session_dispatch : private kesl_tagged_text_sink {
   void clear_text_received_flags() override;
   void refresh_displays_with_new_text() override;
 
-  kesl_session_owner& owner_;
+  kesl_session_ports ports_;
+  kesl_session_state state_ = kesl_session_state::not_logged_in;
+  kesl_status_values values_;
   kesl_output_target target_;
   kesl_session_context context_;
   telnet_protocol_parser parser_;

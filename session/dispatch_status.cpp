@@ -5,7 +5,7 @@
 
 #include "config/tessel_config.h"
 #include "core/words.h"
-#include "session/session_owner.h"
+#include "session/session_ports.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ bool store(int& slot, int value) {
 }  // namespace
 
 void kesl_update_hp_bars(kesl_session_context& context, const tessel_rpc::hpbar_data& bars) {
-  kesl_status_values& values = context.owner.status_values();
+  kesl_status_values& values = context.values;
   bool changed = false;
   changed |= store(values.hp, bars.hp());
   changed |= store(values.max_hp, bars.max_hp());
@@ -26,7 +26,7 @@ void kesl_update_hp_bars(kesl_session_context& context, const tessel_rpc::hpbar_
   changed |= store(values.max_mana, bars.max_mana());
   changed |= store(values.move, bars.move());
   changed |= store(values.max_move, bars.max_move());
-  if (changed) context.owner.repaint_status_display();
+  if (changed) context.ports.status->repaint_status_display(values);
 }
 
 void kesl_update_enemy(kesl_session_context& context, const tessel_rpc::enemy_hp_data& enemy) {
@@ -34,31 +34,31 @@ void kesl_update_enemy(kesl_session_context& context, const tessel_rpc::enemy_hp
     kesl_clear_enemy(context);
     return;
   }
-  kesl_status_values& values = context.owner.status_values();
+  kesl_status_values& values = context.values;
   const bool percent_changed = store(values.enemy_hp_percent, enemy.enemy_hp_percent());
   if (values.enemy_name != enemy.enemy_name()) {
     values.enemy_name = enemy.enemy_name();
-    context.owner.repaint_status_display();
+    context.ports.status->repaint_status_display(values);
   } else if (percent_changed) {
-    context.owner.repaint_status_display();
+    context.ports.status->repaint_status_display(values);
   }
   const TesselConfig& config = context.config;
-  context.owner.show_status_display(config.get_enemy_hpbar_enable() || config.get_hpbar_enable() ||
+  context.ports.status->show_status_display(config.get_enemy_hpbar_enable() || config.get_hpbar_enable() ||
                                     config.get_exp_display());
 }
 
 void kesl_clear_enemy(kesl_session_context& context) {
-  kesl_status_values& values = context.owner.status_values();
+  kesl_status_values& values = context.values;
   values.enemy_hp_percent = -1;
   values.enemy_name = "(no enemy)";
   if (context.config.get_enemy_hpbar_enable())
-    context.owner.repaint_status_display();
+    context.ports.status->repaint_status_display(values);
   else
-    context.owner.hide_opponent_bar();
+    context.ports.status->hide_opponent_bar();
 }
 
 void kesl_update_experience(kesl_session_context& context, const char* data) {
-  kesl_status_values& values = context.owner.status_values();
+  kesl_status_values& values = context.values;
   int read[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   const char* word = data;
   while (word && (*word == ' ' || *word == '\t' || *word == '\n')) ++word;
@@ -70,11 +70,11 @@ void kesl_update_experience(kesl_session_context& context, const char* data) {
   bool changed = false;
   for (int i = 0; i < 8; ++i) changed |= store(values.exp[i], read[i]);
   std::sort(std::begin(values.exp), std::end(values.exp), std::greater<int>());
-  if (changed && context.config.get_exp_display()) context.owner.repaint_status_display();
+  if (changed && context.config.get_exp_display()) context.ports.status->repaint_status_display(values);
 }
 
 void kesl_update_icons(kesl_session_context& context, const tessel_rpc::icon_bar_data& icons) {
   const int values[5] = {icons.icon_1(), icons.icon_2(), icons.icon_3(), icons.icon_4(), icons.icon_5()};
-  context.owner.set_status_icons(values);
-  context.owner.repaint_status_bar();
+  context.ports.status->set_status_icons(values);
+  context.ports.status->repaint_status_bar();
 }

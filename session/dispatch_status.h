@@ -1,6 +1,6 @@
 #pragma once
 // The status display's values from the server: point bars, the opponent,
-// experience and status icons. Each stores into the owner's status values and
+// experience and status icons. Each stores into the session's status values and
 // repaints only when something it shows changed.
 
 #include <cstddef>

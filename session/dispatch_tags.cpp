@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "session/dispatch_status.h"
 #include "session/output_target.h"
-#include "session/session_owner.h"
+#include "session/session_ports.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ int button_number(const char* digits) {
 bool divert_to_popup(kesl_session_context& context, const char* name) {
   if (context.target.use_popup(name)) return true;
   context.target.use_main_display();
-  if (kesl_session_text_display* main = context.owner.main_display()) {
+  if (kesl_session_text_display* main = context.ports.displays->main_display()) {
     main->reset_attributes();
     main->display_text("\n");
     main->display_text("Sorry, no popup window by that name has been defined.\n");
@@ -46,11 +46,11 @@ void kesl_process_tagged_data(kesl_session_context& context, const char* tag, co
     data = "";
     length = 0;
   }
-  kesl_session_owner& owner = context.owner;
+  const kesl_session_ports& ports = context.ports;
   if (std::strcmp(tag, "map") == 0) {
-    owner.automap_parse_map(data, length);
+    ports.automap->parse_map(data, length);
   } else if (std::strcmp(tag, "group") == 0) {
-    owner.group_parse(data, length);
+    ports.group->parse(data, length);
   } else if (std::strcmp(tag, "xpp") == 0) {
     kesl_update_experience(context, data);
   } else if (std::strcmp(tag, "append") == 0) {
@@ -75,9 +75,9 @@ void kesl_process_tagged_data(kesl_session_context& context, const char* tag, co
     }
     context.target.use_main_display();
   } else if (std::strncmp(tag, "bf", 2) == 0 && button_number(tag + 2) > 0) {
-    owner.setup_fkey_button(button_number(tag + 2), data, length);
+    ports.buttons->setup_fkey_button(button_number(tag + 2), data, length);
   } else if (tag[0] == 'b' && button_number(tag + 1) > 0) {
-    owner.setup_hint_button(button_number(tag + 1), data, length);
+    ports.buttons->setup_hint_button(button_number(tag + 1), data, length);
   } else {
     kesl_log_at(2, "Warning in kesl_mw::process_tagged_data(), no handler for tag '%s'.\n", tag);
   }

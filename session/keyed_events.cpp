@@ -10,7 +10,7 @@
 #include "session/config_commands.h"
 #include "session/dispatch_status.h"
 #include "session/output_target.h"
-#include "session/session_owner.h"
+#include "session/session_ports.h"
 
 namespace {
 
@@ -25,15 +25,15 @@ std::string first_word(const char* text, int max) {
 }
 
 void process_dirs(kesl_session_context& context, const char* value, int exit_mask) {
-  kesl_session_owner& owner = context.owner;
+  kesl_buttons_port& buttons = *context.ports.buttons;
   if (!value) {
-    owner.enable_direction_buttons(true);
-    owner.light_direction_buttons(exit_mask);
-    owner.automap_set_exits(exit_mask);
+    buttons.enable_direction_buttons(true);
+    buttons.light_direction_buttons(exit_mask);
+    context.ports.automap->set_exits(exit_mask);
   } else if (word_equals(value, "on")) {
-    owner.enable_direction_buttons(true);
+    buttons.enable_direction_buttons(true);
   } else if (word_equals(value, "off")) {
-    owner.enable_direction_buttons(false);
+    buttons.enable_direction_buttons(false);
   } else {
     kesl_log_at(2, "Warning in kesl_mw::process_tagged_data(), bad dirs string '%s'.\n", value);
   }
@@ -45,9 +45,9 @@ void process_event(kesl_session_context& context, const char* value) {
     const char* list = next_arg(value);
     if (kesl_session_text_display* display = context.target.display()) display->parse_colorflash(list ? list : "");
   } else if (value && std::strcmp(value, "newcreate") == 0) {
-    context.owner.set_session_state(kesl_session_state::character_creation);
+    context.state = kesl_session_state::character_creation;
   } else if (value && std::strcmp(value, "logoff") == 0) {
-    context.owner.set_session_state(kesl_session_state::logged_off);
+    context.state = kesl_session_state::logged_off;
   } else {
     kesl_log_at(2, "Warning in kesl_mw::process_tagged_data(), got unhandled event '%s'.\n", value ? value : "");
   }
@@ -58,24 +58,24 @@ void process_walkfail(kesl_session_context& context, int direction) {
     kesl_log_at(2, "Warning in kesl_mw::process_rx_kv_pair(), bad walkfail direction %d.\n", direction);
     return;
   }
-  context.owner.automap_walk_fail(direction);
+  context.ports.automap->walk_fail(direction);
 }
 
 }  // namespace
 
 void kesl_process_login(kesl_session_context& context, const char* value) {
-  kesl_session_owner& owner = context.owner;
+  const kesl_session_ports& ports = context.ports;
   TesselConfig& config = context.config;
   const std::string name = value ? first_word(value, kesl_login_name_max) : std::string();
   if (!name.empty()) {
     const std::string title = "Vellmoor - Player " + name;
-    owner.set_title(title.c_str());
+    ports.window->set_title(title.c_str());
     // The manager only ever turns a plain file-name component into a file;
     // any other name keeps its settings in memory.
     config.select_character_config(name.c_str());
   }
   // Settings that could not be read are news the player must see once.
-  if (kesl_session_text_display* main = owner.main_display()) {
+  if (kesl_session_text_display* main = ports.displays->main_display()) {
     const std::string notice = config.take_player_notice();
     if (!notice.empty()) {
       main->display_text("\n");
@@ -83,24 +83,24 @@ void kesl_process_login(kesl_session_context& context, const char* value) {
       main->display_text("\n");
     }
   }
-  owner.set_input_history("logged_in");
-  owner.set_session_state(kesl_session_state::logged_in);
-  owner.set_input_keep_last_command(config.get_cmd_pushthrough() != 0);
-  owner.update_map_menu_items();
-  owner.enable_fkey_buttons(true);
-  owner.show_status_bar(config.get_status_bar() != 0);
-  owner.show_sky_bar(config.get_sky_bar() != 0);
-  owner.show_status_display(config.get_hpbar_enable() || config.get_exp_display() ||
-                            config.get_enemy_hpbar_enable());
-  owner.status_display_settings_changed();
-  owner.set_hidden_input(false);
-  owner.request_relayout();
+  ports.input->set_history("logged_in");
+  context.state = kesl_session_state::logged_in;
+  ports.input->set_keep_last_command(config.get_cmd_pushthrough() != 0);
+  ports.window->update_map_menu_items();
+  ports.buttons->enable_fkey_buttons(true);
+  ports.status->show_status_bar(config.get_status_bar() != 0);
+  ports.status->show_sky_bar(config.get_sky_bar() != 0);
+  ports.status->show_status_display(config.get_hpbar_enable() || config.get_exp_display() ||
+                                    config.get_enemy_hpbar_enable());
+  ports.status->status_display_settings_changed();
+  ports.input->set_hidden(false);
+  ports.window->request_relayout();
 }
 
 void kesl_process_rx_kv_pair(kesl_session_context& context, const char* key, const char* value, int number) {
   if (!key) return;
   if (value && !*value) value = nullptr;
-  kesl_session_owner& owner = context.owner;
+  const kesl_session_ports& ports = context.ports;
   if (std::strcmp(key, "login") == 0) {
     kesl_process_login(context, value);
   } else if (std::strcmp(key, "dirs") == 0) {
@@ -110,16 +110,16 @@ void kesl_process_rx_kv_pair(kesl_session_context& context, const char* key, con
   } else if (std::strcmp(key, "uuid") == 0) {
     context.system.set_uuid(value);
   } else if (std::strcmp(key, "areaname") == 0) {
-    owner.automap_set_area_name(value ? value : "");
+    ports.automap->set_area_name(value ? value : "");
   } else if (std::strcmp(key, "walkfail") == 0) {
     process_walkfail(context, number);
   } else if (std::strcmp(key, "combat") == 0) {
-    owner.automap_set_combat(true);
+    ports.automap->set_combat(true);
   } else if (std::strcmp(key, "ncombat") == 0) {
-    owner.automap_set_combat(false);
+    ports.automap->set_combat(false);
     kesl_clear_enemy(context);
   } else if (std::strcmp(key, "bclear") == 0) {
-    owner.clear_hint_buttons();
+    ports.buttons->clear_hint_buttons();
   } else if (std::strcmp(key, "config") == 0) {
     kesl_config_cmd_process(context, value);
   } else {

@@ -1,19 +1,19 @@
 #pragma once
 // The display that currently receives game text: the main display, or a
 // popup window's display while the server diverts or appends text to it.
-// Only the popup's name is kept; its display is looked up through the owner
+// Only the popup's name is kept; its display is looked up through the displays port
 // each time, so text can never reach a window that has since closed: a
 // vanished popup sends the target back to the main display.
 
 #include <cstddef>
 #include <string>
 
-class kesl_session_owner;
 class kesl_session_text_display;
+class kesl_text_displays_port;
 
 class kesl_output_target {
  public:
-  explicit kesl_output_target(kesl_session_owner& owner) : owner_(owner) {}
+  explicit kesl_output_target(kesl_text_displays_port& displays) : displays_(displays) {}
 
   // The current display (null only when the window has no main display yet).
   kesl_session_text_display* display();
@@ -28,6 +28,6 @@ class kesl_output_target {
   bool use_popup(const char* name);
 
  private:
-  kesl_session_owner& owner_;
+  kesl_text_displays_port& displays_;
   std::string popup_name_;  // empty: the main display
 };

@@ -89,6 +89,16 @@ class kesl_input_line_port {
   virtual void set_keep_last_command(bool /*on*/) {}
   // Password entry: typed text hidden and kept out of the histories.
   virtual void set_hidden(bool /*on*/) {}
+
+  // What the client's keys and commands do to the line.
+  virtual bool hidden() const { return false; }
+  virtual void erase() {}
+  virtual bool has_selection() const { return false; }
+  // Copies the selected text (never in hidden mode) and removes the selection.
+  virtual void copy_selection() {}
+  virtual void paste() {}
+  // The history list of the current history, as the player reads it.
+  virtual std::string history_text() const { return std::string(); }
 };
 
 // What happens to the main window as a whole.
@@ -145,6 +155,9 @@ class kesl_automap_view_port {
   virtual void set_terrain(const tessel_rpc::room_terrain_metadata& /*terrain*/) {}
   // Disconnected: the map is emptied.
   virtual void clear() {}
+  // The player's size keys.
+  virtual void smaller() {}
+  virtual void larger() {}
 };
 
 class kesl_popups_port {
@@ -155,6 +168,8 @@ class kesl_popups_port {
   virtual void record_geometry() {}
   // Every popup window closes and the popup menu empties.
   virtual void close_all() {}
+  // The player's key for the popup button of that number (1 to 10).
+  virtual void toggle_button(int /*number*/) {}
 };
 
 // Direction, function-key and hint buttons.
@@ -179,6 +194,13 @@ class kesl_channel_view_port {
   // Tilde-coded text for the tab of that name (created on demand).
   virtual void tilde_text(const std::string& /*channel*/, const char* /*data*/, std::size_t /*length*/) {}
   virtual void repaint_tabs_with_new_text() {}
+
+  // What the client's keys and commands do to the tabs. A missing channel
+  // window always follows its end.
+  virtual void clear_tabs() {}
+  virtual bool following() const { return true; }
+  virtual void follow_end() {}
+  virtual void clear_selection() {}
 };
 
 class kesl_group_view_port {

@@ -54,7 +54,7 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
                                                  kesl_client_system_config::instance());
   connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());
-  commands_ = std::make_unique<kesl_mw_command_host>(*this, *main_display_, *input_window_, *connection_commands_);
+  commands_ = std::make_unique<kesl_mw_commands>(*this, *session_ports_, *input_window_, *connection_commands_);
 
   SetBackgroundColour(*wxBLACK);
   focus_input_window();

@@ -24,8 +24,8 @@
 
 class kesl_main_ansi_display;
 class kesl_input_window;
-class kesl_mw_command_host;
-class kesl_command_host;
+class kesl_mw_commands;
+struct kesl_command_ports;
 class kesl_game_session;
 class kesl_game_connection_commands;
 class kesl_mw_session_ports;
@@ -69,7 +69,7 @@ class kesl_mw : public kesl_frame {
   kesl_input_window* input_window() const { return input_window_; }
   // What the client commands act on; the menus show the keyboard list and
   // the version screen through it (app/text_screens.h).
-  kesl_command_host* command_host() const;
+  const kesl_command_ports* command_ports() const;
   // Where a feature registers for start, geometry and stop.
   kesl_component_list& components() { return components_; }
 
@@ -122,7 +122,7 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_mw_session_ports> session_ports_;
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;
-  std::unique_ptr<kesl_mw_command_host> commands_;
+  std::unique_ptr<kesl_mw_commands> commands_;
 };
 
 // The main window while it exists, else nullptr.

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/text_screens.h"
 #include "app/wx/kesl_mw.h"
+#include "app/wx/mw_session_ports.h"
 #include "config/config_directory.h"
 #include "config/tessel_config.h"
 #include "core/log.h"
@@ -23,50 +24,46 @@ kesl_command_line_input* make_client_editor(wxWindow* parent, const wxString& na
 
 }  // namespace
 
-kesl_mw_command_host::kesl_mw_command_host(kesl_mw& window, kesl_main_ansi_display& display, kesl_input_window& input,
-                                           kesl_connection_commands& connection)
-    : window_(window),
-      display_(display),
-      input_(input),
-      processor_(*this, TesselConfig::instance(), &connection),
-      key_hooks_(*this, processor_, TesselConfig::instance()) {
+// The main window as the commands see it.
+class kesl_mw_commands::window_view : public kesl_command_window_port {
+ public:
+  explicit window_view(kesl_mw& window) : window_(window) {}
+  kesl_session_state session_state() const override { return window_.session_state(); }
+  void system_shutdown_handler() override { window_.system_shutdown_handler(); }
+  const char* launcher_version() const override { return kesl_launcher_version(); }
+  const char* config_directory() const override { return kesl_client_get_config_directory(); }
+
+ private:
+  kesl_mw& window_;
+};
+
+namespace {
+
+kesl_command_ports command_ports(kesl_mw_session_ports& session_ports, kesl_command_window_port& window) {
+  const kesl_session_ports& shared = session_ports.ports();
+  kesl_command_ports ports;
+  ports.display = &session_ports.main_display();
+  ports.input = shared.input;
+  ports.window = &window;
+  ports.channels = shared.channels;
+  ports.automap = shared.automap;
+  ports.popups = shared.popups;
+  return ports;
+}
+
+}  // namespace
+
+kesl_mw_commands::kesl_mw_commands(kesl_mw& window, kesl_mw_session_ports& session_ports, kesl_input_window& input,
+                                   kesl_connection_commands& connection)
+    : input_(input),
+      window_(std::make_unique<window_view>(window)),
+      ports_(command_ports(session_ports, *window_)),
+      processor_(ports_, TesselConfig::instance(), &connection),
+      key_hooks_(ports_, processor_, TesselConfig::instance()) {
   editor_of(input_).set_target(&key_hooks_);
 }
 
-kesl_mw_command_host::~kesl_mw_command_host() { editor_of(input_).set_target(nullptr); }
-
-void kesl_mw_command_host::display_text(const char* text) { display_.display_text(text); }
-void kesl_mw_command_host::process_ansi_m_code(uint32_t value) { display_.process_ansi_m_code(value); }
-void kesl_mw_command_host::refresh_display() { display_.refresh(); }
-void kesl_mw_command_host::follow_end() { display_.follow_end(); }
-void kesl_mw_command_host::lock_scroll() { display_.lock_scroll(); }
-bool kesl_mw_command_host::display_locked() const { return !display_.is_following(); }
-void kesl_mw_command_host::scroll_up(int lines) { display_.scroll_up(lines); }
-void kesl_mw_command_host::scroll_down(int lines) { display_.scroll_down(lines); }
-int kesl_mw_command_host::visible_rows() const { return display_.visible_rows(); }
-bool kesl_mw_command_host::display_has_selection() const { return display_.has_selection(); }
-void kesl_mw_command_host::clear_display_selection() {
-  display_.model().clear_selection();
-  display_.refresh();
-}
-void kesl_mw_command_host::clear_display() { display_.clear_all(); }
-void kesl_mw_command_host::set_line_wrap(bool on) { display_.set_line_wrap(on); }
-void kesl_mw_command_host::suspend_updates() { display_.suspend_updates(); }
-void kesl_mw_command_host::resume_updates() { display_.resume_updates(); }
-void kesl_mw_command_host::debug_fill() { display_.debug_fill(); }
-void kesl_mw_command_host::parse_colorflash(const char* list) { display_.parse_colorflash(list); }
-
-bool kesl_mw_command_host::input_hidden() const { return input_.editor()->hidden_input(); }
-void kesl_mw_command_host::erase_input() { input_.editor()->clear_input(); }
-bool kesl_mw_command_host::input_has_selection() const { return input_.editor()->has_selection(); }
-void kesl_mw_command_host::copy_input_selection() { input_.editor()->copy_selection(); }
-void kesl_mw_command_host::paste_into_input() { input_.editor()->manual_clipboard_paste(); }
-std::string kesl_mw_command_host::input_history_text() const { return input_.editor()->list_history(); }
-
-kesl_session_state kesl_mw_command_host::session_state() const { return window_.session_state(); }
-void kesl_mw_command_host::system_shutdown_handler() { window_.system_shutdown_handler(); }
-const char* kesl_mw_command_host::launcher_version() const { return kesl_launcher_version(); }
-const char* kesl_mw_command_host::config_directory() const { return kesl_client_get_config_directory(); }
+kesl_mw_commands::~kesl_mw_commands() { editor_of(input_).set_target(nullptr); }
 
 bool transfer_focus_main(wxWindow* window) {
   if (!window) {
@@ -101,7 +98,7 @@ void kesl_mw::create_text_windows() {
   main_display_->set_hooks(std::move(hooks));
 }
 
-kesl_command_host* kesl_mw::command_host() const { return commands_.get(); }
+const kesl_command_ports* kesl_mw::command_ports() const { return commands_ ? &commands_->ports() : nullptr; }
 
 void kesl_mw::process_command(const char* text, bool echo, kesl_command_origin origin) {
   if (commands_) commands_->processor().process_command(text, echo, origin);
@@ -114,7 +111,7 @@ void kesl_mw::focus_input_window() {
 void kesl_mw::show_deferred_text(const char* text) {
   if (!main_display_) return;
   main_display_->follow_end();
-  kesl_reset_colors(*commands_);
+  kesl_reset_colors(session_ports_->main_display());
   main_display_->display_text("\n");
   main_display_->display_text(text);
   main_display_->refresh();

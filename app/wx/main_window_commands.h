@@ -1,22 +1,20 @@
 #pragma once
 // The main window's text column and its command plumbing: the main display,
 // the input window under it, the input line that hands Enter, keypad
-// walking, the wheel and shortcuts to the client's hooks, and the
-// kesl_command_host through which the commands act on all of these.
-//
-// kesl_mw_command_host leaves the operations of pieces built later (channel
-// window, automap sizes, popup buttons, the session's tagged-data handlers)
-// to their defaults in kesl_command_host; those pieces override them here
-// when they join the main window.
+// walking, the wheel and shortcuts to the client's hooks, and the ports
+// through which the commands act on all of these (app/command_ports.h).
+// Features built later (channel window, automap sizes, popup buttons) fill
+// their slots in the session's ports, and the commands reach them there.
 
 #include <memory>
 
-#include "app/command_host.h"
+#include "app/command_ports.h"
 #include "app/key_hooks.h"
 #include "app/process_command.h"
 #include "display/wx/command_line_input.h"
 
 class kesl_mw;
+class kesl_mw_session_ports;
 class kesl_connection_commands;
 class kesl_main_ansi_display;
 class wxWindow;
@@ -38,49 +36,27 @@ class tessel_command_line_editor : public kesl_command_line_input {
   kesl_command_line_hooks* target_ = nullptr;
 };
 
-class kesl_mw_command_host : public kesl_command_host {
+// The client's commands and keys, wired to the main window: they share the
+// main display, the input line and the feature ports with the game session,
+// and reach the window itself through a port of their own.
+class kesl_mw_commands {
  public:
-  kesl_mw_command_host(kesl_mw& window, kesl_main_ansi_display& display, kesl_input_window& input,
-                       kesl_connection_commands& connection);
-  ~kesl_mw_command_host() override;
+  kesl_mw_commands(kesl_mw& window, kesl_mw_session_ports& session_ports, kesl_input_window& input,
+                   kesl_connection_commands& connection);
+  ~kesl_mw_commands();
+  kesl_mw_commands(const kesl_mw_commands&) = delete;
+  kesl_mw_commands& operator=(const kesl_mw_commands&) = delete;
 
+  const kesl_command_ports& ports() const { return ports_; }
   kesl_command_processor& processor() { return processor_; }
   kesl_key_hooks& key_hooks() { return key_hooks_; }
 
-  void display_text(const char* text) override;
-  void process_ansi_m_code(uint32_t value) override;
-  void refresh_display() override;
-  void follow_end() override;
-  void lock_scroll() override;
-  bool display_locked() const override;
-  void scroll_up(int lines) override;
-  void scroll_down(int lines) override;
-  int visible_rows() const override;
-  bool display_has_selection() const override;
-  void clear_display_selection() override;
-  void clear_display() override;
-  void set_line_wrap(bool on) override;
-  void suspend_updates() override;
-  void resume_updates() override;
-  void debug_fill() override;
-  void parse_colorflash(const char* list) override;
-
-  bool input_hidden() const override;
-  void erase_input() override;
-  bool input_has_selection() const override;
-  void copy_input_selection() override;
-  void paste_into_input() override;
-  std::string input_history_text() const override;
-
-  kesl_session_state session_state() const override;
-  void system_shutdown_handler() override;
-  const char* launcher_version() const override;
-  const char* config_directory() const override;
-
  private:
-  kesl_mw& window_;
-  kesl_main_ansi_display& display_;
+  class window_view;
+
   kesl_input_window& input_;
+  std::unique_ptr<window_view> window_;
+  kesl_command_ports ports_;
   kesl_command_processor processor_;
   kesl_key_hooks key_hooks_;
 };

@@ -8,8 +8,8 @@
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
 
-// The main display as the session sees it.
-class kesl_mw_session_ports::main_display_view : public kesl_session_text_display {
+// The main display as the session, the commands and the keys see it.
+class kesl_mw_session_ports::main_display_view : public kesl_main_display_port {
  public:
   explicit main_display_view(kesl_main_ansi_display& display) : display_(display) {}
   void xdisplay_ansi_text(const char* data, std::size_t length) override {
@@ -28,6 +28,19 @@ class kesl_mw_session_ports::main_display_view : public kesl_session_text_displa
   void follow_end() override { display_.follow_end(); }
   void refresh() override { display_.refresh(); }
   void parse_colorflash(const char* text) override { display_.parse_colorflash(text); }
+
+  void lock_scroll() override { display_.lock_scroll(); }
+  bool locked() const override { return !display_.is_following(); }
+  void scroll_up(int lines) override { display_.scroll_up(lines); }
+  void scroll_down(int lines) override { display_.scroll_down(lines); }
+  int visible_rows() const override { return display_.visible_rows(); }
+  bool has_selection() const override { return display_.has_selection(); }
+  void clear_selection() override {
+    display_.model().clear_selection();
+    display_.refresh();
+  }
+  void set_line_wrap(bool on) override { display_.set_line_wrap(on); }
+  void debug_fill() override { display_.debug_fill(); }
 
  private:
   kesl_main_ansi_display& display_;
@@ -60,6 +73,13 @@ class kesl_mw_session_ports::input_line : public kesl_input_line_port {
     else
       input_.editor()->set_normal_input();
   }
+
+  bool hidden() const override { return input_.editor()->hidden_input(); }
+  void erase() override { input_.editor()->clear_input(); }
+  bool has_selection() const override { return input_.editor()->has_selection(); }
+  void copy_selection() override { input_.editor()->copy_selection(); }
+  void paste() override { input_.editor()->manual_clipboard_paste(); }
+  std::string history_text() const override { return input_.editor()->list_history(); }
 
  private:
   kesl_input_window& input_;
@@ -96,3 +116,5 @@ kesl_mw_session_ports::kesl_mw_session_ports(kesl_mw& window, kesl_main_ansi_dis
 }
 
 kesl_mw_session_ports::~kesl_mw_session_ports() = default;
+
+kesl_main_display_port& kesl_mw_session_ports::main_display() { return *main_view_; }

@@ -1,11 +1,13 @@
 #pragma once
 // The main window's side of the game session: the ports of the features the
 // window has so far (the main display, the input line, the window itself).
+// The commands and keys share the main display and input line ports.
 // Every other slot of the session's ports keeps its do-nothing default until
 // its feature is built.
 
 #include <memory>
 
+#include "app/command_ports.h"
 #include "session/session_ports.h"
 
 class kesl_mw;
@@ -21,6 +23,8 @@ class kesl_mw_session_ports {
 
   // The ports, valid while this object lives.
   const kesl_session_ports& ports() const { return ports_; }
+  // The same main display, as the commands and keys drive it.
+  kesl_main_display_port& main_display();
 
  private:
   class main_display_view;

@@ -3,7 +3,7 @@
 #include "app/key_hooks.h"
 #include "app/process_command.h"
 #include "display/line_editor.h"
-#include "fake_command_host.h"
+#include "recording_command_ports.h"
 
 namespace {
 
@@ -25,38 +25,38 @@ kesl_key_press fkey(int number, bool ctrl = false, bool shift = false, bool alt 
 }
 
 struct key_commands_test : ::testing::Test, command_fixture {
-  kesl_command_processor processor{host, config, &connection};
-  kesl_key_hooks hooks{host, processor, config};
+  kesl_command_processor processor{screen.ports(), config, &connection};
+  kesl_key_hooks hooks{screen.ports(), processor, config};
 };
 
 TEST_F(key_commands_test, function_keys_send_aliases_without_echo_once_logged_in) {
   connection.is_connected = true;
-  host.state = kesl_session_state::logged_in;
-  host.locked = true;
+  screen.window.state = kesl_session_state::logged_in;
+  screen.display.scroll_locked = true;
   EXPECT_TRUE(hooks.on_key(fkey(5, false, true)));
   EXPECT_TRUE(hooks.on_key(fkey(1, true)));
   EXPECT_TRUE(hooks.on_key(fkey(12)));
   EXPECT_TRUE(hooks.on_key(fkey(3, true, true)));
   EXPECT_FALSE(hooks.on_key(fkey(2, false, false, true)));  // Alt alone
   EXPECT_EQ(connection.sent, (std::vector<std::string>{"sf05", "cf01", "f12", "cf03"}));
-  EXPECT_EQ(host.transcript, "");
-  EXPECT_FALSE(host.locked);
+  EXPECT_EQ(screen.display.transcript, "");
+  EXPECT_FALSE(screen.display.scroll_locked);
 
-  host.state = kesl_session_state::not_logged_in;
+  screen.window.state = kesl_session_state::not_logged_in;
   EXPECT_FALSE(hooks.on_key(fkey(1)));
   EXPECT_EQ(connection.sent.size(), 4u);
 }
 
 TEST_F(key_commands_test, keypad_walking_sends_one_movement_per_press) {
   connection.is_connected = true;
-  host.locked = true;
+  screen.display.scroll_locked = true;
   EXPECT_TRUE(hooks.walk(2, false));
-  EXPECT_FALSE(host.locked);
+  EXPECT_FALSE(screen.display.scroll_locked);
   EXPECT_TRUE(hooks.walk(2, true));  // held: swallowed
   EXPECT_TRUE(hooks.walk(9, false));
   EXPECT_FALSE(hooks.walk(0, false));
   EXPECT_EQ(connection.sent, (std::vector<std::string>{"north", "scan -dc"}));
-  EXPECT_NE(host.transcript.find(">{W}north{Y}<"), std::string::npos);  // walking echoes
+  EXPECT_NE(screen.display.transcript.find(">{W}north{Y}<"), std::string::npos);  // walking echoes
   const char* expected[] = {"northwest", "north", "northeast", "west", "east", "southwest",
                             "south",     "southeast", "scan -dc", "down", "up"};
   for (int code = 1; code <= 11; ++code) EXPECT_STREQ(kesl_key_hooks::walk_command(code), expected[code - 1]);
@@ -79,11 +79,11 @@ TEST_F(key_commands_test, holding_keypad_eight_in_the_input_line_sends_north_onc
 
 TEST_F(key_commands_test, entered_lines_return_the_display_to_its_end_and_run) {
   connection.is_connected = true;
-  host.locked = true;
+  screen.display.scroll_locked = true;
   hooks.command_entered("look");
-  EXPECT_FALSE(host.locked);
+  EXPECT_FALSE(screen.display.scroll_locked);
   EXPECT_EQ(connection.sent, std::vector<std::string>{"look"});
-  EXPECT_NE(host.transcript.find("look"), std::string::npos);
+  EXPECT_NE(screen.display.transcript.find("look"), std::string::npos);
 }
 
 TEST_F(key_commands_test, control_shift_digits_toggle_features) {
@@ -121,7 +121,7 @@ TEST_F(key_commands_test, control_digits_toggle_popup_buttons) {
   EXPECT_TRUE(hooks.on_key(ctrl('9')));
   EXPECT_TRUE(hooks.on_key(ctrl('0')));
   EXPECT_TRUE(hooks.on_key(ctrl('0', true)));  // handled, does nothing
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"popup 1", "popup 9", "popup 10"}));
+  EXPECT_EQ(screen.calls, (std::vector<std::string>{"popup 1", "popup 9", "popup 10"}));
 }
 
 TEST_F(key_commands_test, size_keys) {
@@ -148,27 +148,27 @@ TEST_F(key_commands_test, size_keys) {
 
   EXPECT_TRUE(hooks.on_key(ctrl('[')));
   EXPECT_TRUE(hooks.on_key(ctrl(']')));
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"automap smaller", "automap larger"}));
+  EXPECT_EQ(screen.calls, (std::vector<std::string>{"automap smaller", "automap larger"}));
 }
 
 TEST_F(key_commands_test, control_c_copies_a_selection_or_breaks) {
   connection.is_connected = true;
-  host.input_selection = true;
+  screen.input.selection = true;
   EXPECT_TRUE(hooks.on_key(ctrl('C')));
-  EXPECT_EQ(host.calls, std::vector<std::string>{"copy input selection"});
+  EXPECT_EQ(screen.calls, std::vector<std::string>{"copy input selection"});
   EXPECT_TRUE(connection.sent.empty());
 
-  host.calls.clear();
-  host.input_selection = false;
-  host.display_selection = true;
+  screen.calls.clear();
+  screen.input.selection = false;
+  screen.display.selection = true;
   EXPECT_TRUE(hooks.on_key(ctrl('C')));
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"erase input", "clear display selection"}));
+  EXPECT_EQ(screen.calls, (std::vector<std::string>{"erase input", "clear display selection"}));
   EXPECT_TRUE(connection.sent.empty());
 
-  host.calls.clear();
-  host.locked = true;
+  screen.calls.clear();
+  screen.display.scroll_locked = true;
   EXPECT_TRUE(hooks.on_key(ctrl('C')));
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"erase input", "follow end"}));
+  EXPECT_EQ(screen.calls, (std::vector<std::string>{"erase input", "follow end"}));
   EXPECT_EQ(connection.sent, std::vector<std::string>{"\x03"});
 }
 
@@ -178,30 +178,30 @@ TEST_F(key_commands_test, break_abort_and_kill) {
   EXPECT_TRUE(hooks.on_key(ctrl('\\')));
   EXPECT_TRUE(hooks.on_key(ctrl('K', true)));
   EXPECT_EQ(connection.sent, (std::vector<std::string>{"\x03", "\x1a"}));
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"erase input", "follow end", "erase input", "follow end",
+  EXPECT_EQ(screen.calls, (std::vector<std::string>{"erase input", "follow end", "erase input", "follow end",
                                                   "erase input"}));
-  host.calls.clear();
+  screen.calls.clear();
   EXPECT_TRUE(hooks.on_key(ctrl('V')));
-  EXPECT_EQ(host.calls, std::vector<std::string>{"paste"});
+  EXPECT_EQ(screen.calls, std::vector<std::string>{"paste"});
 }
 
 TEST_F(key_commands_test, freezing_and_unfreezing) {
   EXPECT_TRUE(hooks.on_key(ctrl('S')));
-  EXPECT_TRUE(host.locked);
+  EXPECT_TRUE(screen.display.scroll_locked);
   EXPECT_TRUE(hooks.on_key(ctrl('Q')));
-  EXPECT_FALSE(host.locked);
+  EXPECT_FALSE(screen.display.scroll_locked);
   EXPECT_TRUE(hooks.on_key(ctrl('Z')));
-  EXPECT_TRUE(host.locked);
+  EXPECT_TRUE(screen.display.scroll_locked);
 
-  host.locked = false;
-  host.channel_following = false;
-  host.calls.clear();
+  screen.display.scroll_locked = false;
+  screen.channels.is_following = false;
+  screen.calls.clear();
   EXPECT_TRUE(hooks.on_key(ctrl('Q')));
-  EXPECT_EQ(host.calls, std::vector<std::string>{"channel follow end"});
+  EXPECT_EQ(screen.calls, std::vector<std::string>{"channel follow end"});
 }
 
 TEST_F(key_commands_test, paging) {
-  host.rows = 21;
+  screen.display.rows = 21;
   const struct {
     kesl_key_press press;
     bool locked_before;
@@ -217,51 +217,51 @@ TEST_F(key_commands_test, paging) {
       {key(kesl_key_code::down, true), false, {"lock", "down 10"}},
   };
   for (const auto& row : table) {
-    host.calls.clear();
-    host.locked = row.locked_before;
+    screen.calls.clear();
+    screen.display.scroll_locked = row.locked_before;
     EXPECT_TRUE(hooks.on_key(row.press));
-    EXPECT_EQ(host.calls, row.calls) << static_cast<int>(row.press.code) << row.press.ctrl << row.press.shift;
+    EXPECT_EQ(screen.calls, row.calls) << static_cast<int>(row.press.code) << row.press.ctrl << row.press.shift;
   }
-  host.rows = 1;
-  host.calls.clear();
+  screen.display.rows = 1;
+  screen.calls.clear();
   hooks.on_key(key(kesl_key_code::page_up));
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"lock", "up 1"}));  // at least one line
+  EXPECT_EQ(screen.calls, (std::vector<std::string>{"lock", "up 1"}));  // at least one line
 }
 
 TEST_F(key_commands_test, escape) {
-  host.locked = true;
+  screen.display.scroll_locked = true;
   EXPECT_TRUE(hooks.on_key(key(kesl_key_code::escape)));
-  EXPECT_EQ(host.calls, std::vector<std::string>{"follow end"});
+  EXPECT_EQ(screen.calls, std::vector<std::string>{"follow end"});
 
-  host.calls.clear();
+  screen.calls.clear();
   EXPECT_TRUE(hooks.on_key(key(kesl_key_code::escape)));
-  EXPECT_EQ(host.calls,
+  EXPECT_EQ(screen.calls,
             (std::vector<std::string>{"erase input", "clear display selection", "clear channel selection"}));
 
-  host.calls.clear();
-  host.channel_following = false;
+  screen.calls.clear();
+  screen.channels.is_following = false;
   EXPECT_TRUE(hooks.on_key(key(kesl_key_code::escape)));
-  EXPECT_EQ(host.calls, std::vector<std::string>{"channel follow end"});
+  EXPECT_EQ(screen.calls, std::vector<std::string>{"channel follow end"});
 }
 
 TEST_F(key_commands_test, other_keys_unlock_unless_locking_scrollback_is_on) {
-  host.locked = true;
+  screen.display.scroll_locked = true;
   EXPECT_FALSE(hooks.on_key(key(kesl_key_code::modifier)));
-  EXPECT_TRUE(host.locked);
+  EXPECT_TRUE(screen.display.scroll_locked);
   EXPECT_FALSE(hooks.on_key(key(kesl_key_code::character, false, false, 'A')));
-  EXPECT_FALSE(host.locked);
+  EXPECT_FALSE(screen.display.scroll_locked);
 
   config.set_locking_scrollback_enable(1);
-  host.locked = true;
+  screen.display.scroll_locked = true;
   EXPECT_FALSE(hooks.on_key(key(kesl_key_code::character, false, false, 'A')));
   EXPECT_FALSE(hooks.on_key(ctrl('A')));
-  EXPECT_TRUE(host.locked);
+  EXPECT_TRUE(screen.display.scroll_locked);
 }
 
 TEST_F(key_commands_test, wheel_locks_and_scrolls_three_lines_a_notch) {
   EXPECT_TRUE(hooks.wheel_scrolled(-1));
   EXPECT_TRUE(hooks.wheel_scrolled(2));
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"lock", "up 3", "lock", "down 6"}));
+  EXPECT_EQ(screen.calls, (std::vector<std::string>{"lock", "up 3", "lock", "down 6"}));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::vector<const kesl_menu_item*> all_items() {
   return items;
 }
 
-struct mark_recorder : kesl_config_observer {
+struct mark_recorder : kesl_menu_marks_port {
   std::map<int, bool> marks;
   void check_menu_item(int id, bool checked) override { marks[id] = checked; }
 };
@@ -112,7 +112,9 @@ TEST(menu_table, map_size_items_follow_the_automap_and_popups_start_disabled) {
 TEST(menu_table, marks_the_manager_sets_agree_with_the_table) {
   kesl_client_system_config system;
   mark_recorder window;
-  TesselConfig config{system, &window};
+  kesl_config_ports ports;
+  ports.menus = &window;
+  TesselConfig config{system, ports};
   character_config& active = config.active();
   // Items the window keeps right itself: the map items, the channel window
   // items and the font colours.

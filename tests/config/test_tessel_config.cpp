@@ -9,90 +9,9 @@
 #include "config/system_config.h"
 #include "config/tessel_config.h"
 #include "config_test_env.h"
+#include "recording_config_ports.h"
 
 namespace {
-
-// Records what the configuration manager asks of the window and the audio.
-class recording_observer : public kesl_config_observer {
- public:
-  std::map<int, bool> marks;       // last state of each menu item touched
-  std::vector<int> checked_items;  // every item set to checked, in order
-  std::vector<std::string> calls;
-  bool logged_in = false;
-  bool audio_device_works = true;
-  bool audio_is_running = false;
-  bool accept_font_faces = true;
-  std::string main_face = "Live Mono";
-  int main_size = 11;
-
-  int count(const std::string& call) const {
-    int n = 0;
-    for (const std::string& c : calls) n += c == call;
-    return n;
-  }
-  bool called(const std::string& call) const { return count(call) > 0; }
-
-  void check_menu_item(int id, bool checked) override {
-    marks[id] = checked;
-    if (checked) checked_items.push_back(id);
-  }
-  void request_relayout() override { calls.push_back("relayout"); }
-  bool is_logged_in() const override { return logged_in; }
-  void show_main_scrollbar(bool on) override { calls.push_back(std::string("scrollbar ") + (on ? "1" : "0")); }
-  void show_status_bar(bool on) override { calls.push_back(std::string("status bar ") + (on ? "1" : "0")); }
-  void show_sky_bar(bool on) override { calls.push_back(std::string("sky bar ") + (on ? "1" : "0")); }
-  void show_status_display(bool on) override { calls.push_back(std::string("status display ") + (on ? "1" : "0")); }
-  void status_display_settings_changed() override { calls.push_back("status parts"); }
-  void hide_group_display() override { calls.push_back("hide group"); }
-  void apply_layout() override { calls.push_back("layout"); }
-  void show_channel_window(bool on) override { calls.push_back(std::string("channel ") + (on ? "1" : "0")); }
-  void set_input_keypad_walking(int v) override { calls.push_back("keypad " + std::to_string(v)); }
-  void input_reread_options() override { calls.push_back("input options"); }
-  void set_url_linking(bool on) override { calls.push_back(std::string("url ") + (on ? "1" : "0")); }
-  void select_ansi_palette(int p) override { calls.push_back("palette " + std::to_string(p)); }
-  bool install_main_font(const char* face, int size) override {
-    calls.push_back("main font '" + std::string(face) + "' " + std::to_string(size));
-    if (accept_font_faces) {
-      main_face = face;
-      main_size = size;
-    }
-    return accept_font_faces;
-  }
-  void set_main_font_size(int size) override {
-    calls.push_back("main size " + std::to_string(size));
-    main_size = size;
-  }
-  bool install_button_font(const char* face, int size) override {
-    calls.push_back("button font '" + std::string(face) + "' " + std::to_string(size));
-    return accept_font_faces;
-  }
-  void set_button_font_size(int size) override { calls.push_back("button size " + std::to_string(size)); }
-  bool current_main_font(std::string& face, int& size) const override {
-    face = main_face;
-    size = main_size;
-    return true;
-  }
-  void apply_compact_mode(int v) override { calls.push_back("compact " + std::to_string(v)); }
-  void set_button_tooltips(bool on) override { calls.push_back(std::string("tooltips ") + (on ? "1" : "0")); }
-  void apply_button_theme(int code) override { calls.push_back("button theme " + std::to_string(code)); }
-  void apply_background_theme(int code, int style) override {
-    calls.push_back("background " + std::to_string(code) + " " + std::to_string(style));
-  }
-  void set_automap_scale(int v) override { calls.push_back("map scale " + std::to_string(v)); }
-  void show_automap(bool on) override { calls.push_back(std::string("map ") + (on ? "1" : "0")); }
-  bool audio_running() const override { return audio_is_running; }
-  bool start_audio() override {
-    calls.push_back("start audio");
-    audio_is_running = audio_device_works;
-    return audio_device_works;
-  }
-  void stop_audio() override {
-    calls.push_back("stop audio");
-    audio_is_running = false;
-  }
-  void set_sound_effects_muted(bool m) override { calls.push_back(std::string("effects muted ") + (m ? "1" : "0")); }
-  void set_music_suspended(bool s) override { calls.push_back(std::string("music suspended ") + (s ? "1" : "0")); }
-};
 
 class tessel_config_test : public config_dir_test {
  protected:
@@ -108,8 +27,8 @@ class tessel_config_test : public config_dir_test {
 
   bool fonts_chosen = use_test_fonts();  // before the default record is built
   kesl_client_system_config system;
-  recording_observer window;
-  TesselConfig config{system, &window};
+  recording_config_ports window;
+  TesselConfig config{system, window.ports()};
 };
 
 TEST_F(tessel_config_test, first_start_uses_the_default_record_and_writes_no_character_file) {
@@ -184,11 +103,11 @@ TEST_F(tessel_config_test, start_up_resumes_the_previous_character_from_its_file
 }
 
 TEST_F(tessel_config_test, a_login_applies_themes_settings_and_fonts_and_reads_the_live_font_back) {
-  window.logged_in = true;
+  window.layout.logged_in = true;
   config.select_character_config("Dan");
-  EXPECT_TRUE(window.marks[KESL_MENU_BUTTON_COLOR_FIRST + 6]);      // Blue (1)
-  EXPECT_TRUE(window.marks[KESL_MENU_BACKGROUND_COLOR_FIRST + 0]);  // Red (2)
-  EXPECT_TRUE(window.marks[KESL_MENU_STYLE_FIRST + 3]);             // Maze2 (3)
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_BUTTON_COLOR_FIRST + 6]);      // Blue (1)
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_BACKGROUND_COLOR_FIRST + 0]);  // Red (2)
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_STYLE_FIRST + 3]);             // Maze2 (3)
   EXPECT_TRUE(window.called("background 2 3"));
   EXPECT_TRUE(window.called("button theme 1"));
   EXPECT_TRUE(window.called("map scale 9"));
@@ -198,7 +117,7 @@ TEST_F(tessel_config_test, a_login_applies_themes_settings_and_fonts_and_reads_t
   EXPECT_STREQ("Mono", config.active().font());  // the live font, read back
   EXPECT_EQ(9, config.active().font_size());
 
-  window.accept_font_faces = false;
+  window.fonts.accept_faces = false;
   window.calls.clear();
   config.active().set_font_from("No Such Face", 14);
   config.apply_fonts();
@@ -241,19 +160,19 @@ TEST_F(tessel_config_test, check_mark_setters_always_store_and_mark) {
     const int flipped = (config.*(c.getter))() ? 0 : 1;
     (config.*(c.setter))(flipped);
     EXPECT_EQ(flipped, (config.*(c.getter))()) << c.menu_id;
-    ASSERT_TRUE(window.marks.count(c.menu_id)) << c.menu_id;
-    EXPECT_EQ(flipped != 0, window.marks[c.menu_id]) << c.menu_id;
+    ASSERT_TRUE(window.menus.marks.count(c.menu_id)) << c.menu_id;
+    EXPECT_EQ(flipped != 0, window.menus.marks[c.menu_id]) << c.menu_id;
   }
 }
 
 TEST_F(tessel_config_test, change_only_setters_do_nothing_when_the_value_is_unchanged) {
-  window.logged_in = true;
+  window.layout.logged_in = true;
   config.set_status_bar(1);  // already 1
   config.set_hint_button_enable(1);
   config.set_current_layout(2);
   config.set_group_status_display(1);
   EXPECT_TRUE(window.calls.empty());
-  EXPECT_TRUE(window.marks.empty());
+  EXPECT_TRUE(window.menus.marks.empty());
 
   config.set_status_bar(0);
   EXPECT_TRUE(window.called("status bar 0"));
@@ -264,12 +183,12 @@ TEST_F(tessel_config_test, change_only_setters_do_nothing_when_the_value_is_unch
   EXPECT_EQ(3, window.count("status parts"));
   config.set_group_status_display(0);
   EXPECT_TRUE(window.called("hide group"));
-  EXPECT_TRUE(window.marks[KESL_MENU_GROUP_OFF]);
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_GROUP_OFF]);
   config.set_group_status_display(2);
-  EXPECT_TRUE(window.marks[KESL_MENU_GROUP_HORIZONTAL]);
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_GROUP_HORIZONTAL]);
   config.set_current_layout(1);
   EXPECT_TRUE(window.called("layout"));
-  EXPECT_TRUE(window.marks[KESL_MENU_LAYOUT_LEFT_TOP]);
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_LAYOUT_LEFT_TOP]);
   config.set_channel_window_enable(1);
   EXPECT_TRUE(window.called("channel 1"));
   config.set_font_colors_setting(2);
@@ -285,27 +204,27 @@ TEST_F(tessel_config_test, an_unknown_theme_code_marks_nothing_until_the_menu_is
   config.set_current_theme(33);
   EXPECT_EQ(33, config.get_current_theme());
   EXPECT_TRUE(window.called("button theme 33"));
-  EXPECT_TRUE(window.checked_items.empty());
+  EXPECT_TRUE(window.menus.checked_items.empty());
 
   config.set_current_background_theme(77);
   config.set_theme_bg_setting(9);
   config.set_current_layout(8);
   EXPECT_TRUE(window.called("background 77 3"));
   EXPECT_TRUE(window.called("background 77 9"));
-  EXPECT_TRUE(window.checked_items.empty());
+  EXPECT_TRUE(window.menus.checked_items.empty());
 
   config.refresh_preference_menu();
-  EXPECT_TRUE(window.marks[KESL_MENU_BUTTON_COLOR_FIRST]);      // Red
-  EXPECT_TRUE(window.marks[KESL_MENU_BACKGROUND_COLOR_FIRST]);  // Red
-  EXPECT_TRUE(window.marks[KESL_MENU_STYLE_FIRST]);             // None
-  EXPECT_TRUE(window.marks[KESL_MENU_LAYOUT_EMBEDDED]);
-  EXPECT_TRUE(window.marks[KESL_MENU_ENABLE_SOUNDS]);
-  EXPECT_TRUE(window.marks[KESL_MENU_ENABLE_MUSIC]);
-  EXPECT_TRUE(window.marks[KESL_MENU_AUTOMAP]);
-  EXPECT_FALSE(window.marks[KESL_MENU_CHANNEL_WINDOW]);
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_BUTTON_COLOR_FIRST]);      // Red
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_BACKGROUND_COLOR_FIRST]);  // Red
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_STYLE_FIRST]);             // None
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_LAYOUT_EMBEDDED]);
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_ENABLE_SOUNDS]);
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_ENABLE_MUSIC]);
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_AUTOMAP]);
+  EXPECT_FALSE(window.menus.marks[KESL_MENU_CHANNEL_WINDOW]);
 
   config.set_theme_bg_setting(5);
-  EXPECT_TRUE(window.marks[KESL_MENU_STYLE_FIRST + 4]);  // Maze3 sits before Bubbles
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_STYLE_FIRST + 4]);  // Maze3 sits before Bubbles
 }
 
 TEST_F(tessel_config_test, reset_to_defaults_keeps_name_fonts_and_popups) {
@@ -321,7 +240,7 @@ TEST_F(tessel_config_test, reset_to_defaults_keeps_name_fonts_and_popups) {
   config.reset_to_defaults();
   EXPECT_EQ(1, config.get_local_echo());
   EXPECT_EQ(1, config.get_keypad_walking());
-  EXPECT_TRUE(window.marks[KESL_MENU_LOCAL_ECHO]);
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_LOCAL_ECHO]);
   EXPECT_TRUE(window.called("keypad 1"));
   EXPECT_TRUE(window.called("url 1"));
   EXPECT_STREQ("Erin", config.active().name());
@@ -331,11 +250,11 @@ TEST_F(tessel_config_test, reset_to_defaults_keeps_name_fonts_and_popups) {
 }
 
 TEST_F(tessel_config_test, sounds_off_with_music_on_keeps_the_output_then_music_off_stops_it) {
-  window.audio_is_running = true;
+  window.audio.is_running = true;
   config.SetSystemAudio(0);
   EXPECT_FALSE(window.called("stop audio"));
   EXPECT_TRUE(window.called("effects muted 1"));
-  EXPECT_FALSE(window.marks[KESL_MENU_ENABLE_SOUNDS]);
+  EXPECT_FALSE(window.menus.marks[KESL_MENU_ENABLE_SOUNDS]);
   EXPECT_EQ(0, system.system_audio_enable());
 
   config.SetSystemMusic(0);
@@ -346,7 +265,7 @@ TEST_F(tessel_config_test, sounds_off_with_music_on_keeps_the_output_then_music_
   config.SetSystemMusic(1);
   EXPECT_TRUE(window.called("start audio"));
   EXPECT_TRUE(window.called("music suspended 0"));
-  EXPECT_TRUE(window.marks[KESL_MENU_ENABLE_MUSIC]);
+  EXPECT_TRUE(window.menus.marks[KESL_MENU_ENABLE_MUSIC]);
 }
 
 TEST_F(tessel_config_test, sounds_on_without_a_device_stay_off_and_leave_the_file_alone) {
@@ -354,23 +273,23 @@ TEST_F(tessel_config_test, sounds_on_without_a_device_stay_off_and_leave_the_fil
   system.set_system_music(0);
   const std::string before = read_file(path("vellmoor.cfg"));
   const int saves = system.save_count();
-  window.audio_device_works = false;
+  window.audio.device_works = false;
   captured_log log;
   config.SetSystemAudio(1);
   EXPECT_EQ(0, system.system_audio_enable());
-  EXPECT_FALSE(window.marks[KESL_MENU_ENABLE_SOUNDS]);
+  EXPECT_FALSE(window.menus.marks[KESL_MENU_ENABLE_SOUNDS]);
   EXPECT_EQ(saves, system.save_count());
   EXPECT_EQ(before, read_file(path("vellmoor.cfg")));
   EXPECT_TRUE(log.contains("TesselConfig::SetSystemAudio() - unable to start audio.  Disabling."));
 }
 
 TEST_F(tessel_config_test, start_up_switches_audio_off_when_no_device_opens) {
-  window.audio_device_works = false;
+  window.audio.device_works = false;
   config.start_audio_at_startup();
   EXPECT_EQ(0, system.system_audio_enable());
   EXPECT_EQ(0, system.system_music_enable());
-  EXPECT_FALSE(window.marks[KESL_MENU_ENABLE_SOUNDS]);
-  EXPECT_FALSE(window.marks[KESL_MENU_ENABLE_MUSIC]);
+  EXPECT_FALSE(window.menus.marks[KESL_MENU_ENABLE_SOUNDS]);
+  EXPECT_FALSE(window.menus.marks[KESL_MENU_ENABLE_MUSIC]);
   EXPECT_TRUE(window.called("effects muted 1"));
   EXPECT_TRUE(window.called("music suspended 1"));
   EXPECT_EQ(1, window.count("start audio"));
@@ -393,7 +312,7 @@ TEST_F(tessel_config_test, fixed_steps_of_the_size_keys) {
   EXPECT_EQ(800, config.get_input_height());
 
   config.active().set_font_size(4);
-  window.main_size = 4;
+  window.fonts.main_size = 4;
   config.smaller_font();
   EXPECT_EQ(3, config.active().font_size());
   config.smaller_font();

@@ -69,7 +69,7 @@ TEST(config_commands, each_feature_switches_its_setting_or_flashes_its_widget) {
     for (const auto& [name, value] : c.changed) expected_settings[name] = value;
     f.dispatch.config_cmd_process(c.command);
     EXPECT_EQ(all_settings(f.config), expected_settings);
-    EXPECT_EQ(f.owner.calls, c.expected);
+    EXPECT_EQ(f.ports.log, c.expected);
   }
 }
 
@@ -86,7 +86,7 @@ TEST(config_commands, a_null_command_does_nothing) {
   const auto before = all_settings(f.config);
   f.dispatch.config_cmd_process(nullptr);
   EXPECT_EQ(all_settings(f.config), before);
-  EXPECT_TRUE(f.owner.calls.empty());
+  EXPECT_TRUE(f.ports.log.empty());
 }
 
 TEST(config_commands, bad_commands_are_logged) {

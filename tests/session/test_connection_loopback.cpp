@@ -128,9 +128,9 @@ TEST_F(ConnectionLoopback, TheGameServicesRegisteredAtAuthenticationReceiveTheSe
   login.set_kvalue("Arwen");
   ASSERT_EQ(peer->channel_interface().tx_send_packet("kvp", login), 1);
   ASSERT_EQ(peer->send_text("You are standing in a quiet glade.\r\n"), 1);
-  ASSERT_TRUE(drive([&] { return !session.owner.main.ansi.empty(); }));
-  EXPECT_EQ(session.owner.title, "Vellmoor - Player Arwen");
-  EXPECT_EQ(session.owner.main.ansi, "You are standing in a quiet glade.\r\n");
+  ASSERT_TRUE(drive([&] { return !session.ports.displays.main.ansi.empty(); }));
+  EXPECT_EQ(session.ports.window.title, "Vellmoor - Player Arwen");
+  EXPECT_EQ(session.ports.displays.main.ansi, "You are standing in a quiet glade.\r\n");
 }
 
 TEST_F(ConnectionLoopback, RefusedAuthenticationShowsTheFailureThenOneDisconnectedScreen) {

@@ -75,13 +75,13 @@ TEST_F(services_test, all_eleven_services_decode_their_messages) {
   terrain.add_terrain_list_1(0x00ff00);
   send("room_terrain_metadata", terrain);
 
-  EXPECT_EQ(f.owner.calls, (calls{"clear received", "map ", "refresh received", "area Old Town", "sky 720 noon",
+  EXPECT_EQ(f.ports.log, (calls{"clear received", "map ", "refresh received", "area Old Town", "sky 720 noon",
                                   "popup score", "repaint status display", "repaint status display",
                                   "status display 1", "icons 1 0 0 0 5", "repaint status bar", "sound door.ogg",
                                   "music ambient", "channel gossip \n", "channel gossip ~Hhello", "repaint tabs",
                                   "terrain 1"}));
-  EXPECT_EQ(f.owner.main.ansi, "You seea door.\n");
-  EXPECT_EQ(f.owner.main.calls, (calls{"tilde \n", "tilde ~Hhello", "refresh"}));
+  EXPECT_EQ(f.ports.displays.main.ansi, "You seea door.\n");
+  EXPECT_EQ(f.ports.displays.main.calls, (calls{"tilde \n", "tilde ~Hhello", "refresh"}));
 }
 
 TEST_F(services_test, registering_twice_is_refused_and_a_wrong_message_is_dropped) {
@@ -90,7 +90,7 @@ TEST_F(services_test, registering_twice_is_refused_and_a_wrong_message_is_droppe
   tessel_rpc::hpbar_data bars;
   bars.set_hp(5);
   send("kvp", bars);  // the wrong message for the service
-  EXPECT_TRUE(f.owner.calls.empty());
+  EXPECT_TRUE(f.ports.log.empty());
   EXPECT_TRUE(log.contains("expected proto type 'kesl_client_rpc.generic_kv_event'"));
 }
 
@@ -146,29 +146,29 @@ TEST(dispatch_tags, unknown_tags_are_logged_by_name) {
 
 TEST(output_target, append_adds_to_a_popup_until_unappend) {
   session_fixture f;
-  recording_text_display& popup = f.owner.add_popup("score");
+  recording_display_port& popup = f.ports.displays.add_popup("score");
   popup.ansi = "old\n";
   const std::string stream = "main1;sappend;score;eappend;in popup;tunappend;main2";
   f.dispatch.process_game_text(stream.data(), stream.size());
   EXPECT_EQ(popup.ansi, "old\nin popup");
   EXPECT_EQ(popup.calls, (calls{"refresh", "follow end"}));
-  EXPECT_EQ(f.owner.main.ansi, "main1main2");
+  EXPECT_EQ(f.ports.displays.main.ansi, "main1main2");
   EXPECT_TRUE(f.dispatch.output_target().is_main());
 }
 
 TEST(output_target, divert_refills_a_popup_until_undivert) {
   session_fixture f;
-  recording_text_display& popup = f.owner.add_popup("who");
+  recording_display_port& popup = f.ports.displays.add_popup("who");
   const std::string stream = ";sdivert;who;edivert;Players: 3;tundivert;after";
   f.dispatch.process_game_text(stream.data(), stream.size());
   EXPECT_EQ(popup.calls, (calls{"suspend", "clear", "refresh", "resume"}));
   EXPECT_EQ(popup.ansi, "Players: 3");
-  EXPECT_EQ(f.owner.main.ansi, "after");
+  EXPECT_EQ(f.ports.displays.main.ansi, "after");
 }
 
 TEST(output_target, the_target_survives_text_blocks_and_a_failed_divert_returns_to_main) {
   session_fixture f;
-  recording_text_display& popup = f.owner.add_popup("score");
+  recording_display_port& popup = f.ports.displays.add_popup("score");
   f.dispatch.process_game_text(";sappend;score;eappend;", 23);
   f.dispatch.process_game_text("one", 3);
   f.dispatch.process_game_text("two", 3);
@@ -176,23 +176,23 @@ TEST(output_target, the_target_survives_text_blocks_and_a_failed_divert_returns_
   f.dispatch.process_tagged_data("append", "missing", 7);
   f.dispatch.process_game_text("three", 5);
   EXPECT_EQ(popup.ansi, "onetwo");
-  EXPECT_EQ(f.owner.main.ansi, "three");
+  EXPECT_EQ(f.ports.displays.main.ansi, "three");
 }
 
 TEST(output_target, text_returns_to_the_main_display_when_popups_close) {
   session_fixture f;
-  f.owner.add_popup("score");
+  f.ports.displays.add_popup("score");
   f.dispatch.process_tagged_data("divert", "score", 5);
   f.dispatch.popup_windows_closed();
   f.dispatch.process_game_text("after disconnect", 16);
-  EXPECT_EQ(f.owner.main.ansi, "after disconnect");
+  EXPECT_EQ(f.ports.displays.main.ansi, "after disconnect");
   EXPECT_TRUE(f.dispatch.output_target().is_main());
 
   // A window that vanishes without notice is never written to either.
   f.dispatch.process_tagged_data("divert", "score", 5);
-  f.owner.close_popup("score");
+  f.ports.displays.close_popup("score");
   f.dispatch.process_game_text(" again", 6);
-  EXPECT_EQ(f.owner.main.ansi, "after disconnect again");
+  EXPECT_EQ(f.ports.displays.main.ansi, "after disconnect again");
   EXPECT_TRUE(f.dispatch.output_target().is_main());
 }
 
@@ -200,8 +200,8 @@ TEST(dispatch_text, telnet_commands_and_the_bell_reach_the_window) {
   session_fixture f;
   const std::string stream = "Password: \xFF\xFE\x01\a";
   f.dispatch.process_game_text(stream.data(), stream.size());
-  EXPECT_EQ(f.owner.calls, (calls{"clear received", "hidden 1", "bell", "refresh received"}));
-  EXPECT_EQ(f.owner.main.ansi, "Password: ");
+  EXPECT_EQ(f.ports.log, (calls{"clear received", "hidden 1", "bell", "refresh received"}));
+  EXPECT_EQ(f.ports.displays.main.ansi, "Password: ");
 }
 
 struct xpp_case {
@@ -229,10 +229,10 @@ TEST(dispatch_status, experience_values_are_read_sorted_and_repainted_on_change)
     SCOPED_TRACE(c.data);
     session_fixture f;
     f.config.set_exp_display(c.exp_display);
-    for (int i = 0; i < 8; ++i) f.owner.status_values().exp[i] = c.before[i];
+    for (int i = 0; i < 8; ++i) f.dispatch.status().exp[i] = c.before[i];
     f.dispatch.process_tagged_data("xpp", c.data, std::string(c.data).size());
-    EXPECT_EQ(std::vector<int>(f.owner.status_values().exp, f.owner.status_values().exp + 8), c.expected);
-    EXPECT_EQ(f.owner.called("repaint status display"), c.repaint);
+    EXPECT_EQ(std::vector<int>(f.dispatch.status().exp, f.dispatch.status().exp + 8), c.expected);
+    EXPECT_EQ(f.ports.logged("repaint status display"), c.repaint);
   }
 }
 
@@ -246,8 +246,8 @@ TEST(dispatch_status, point_bars_repaint_only_when_a_value_changed) {
   f.dispatch.rx_hpbar(bars);
   bars.set_move(1);
   f.dispatch.rx_hpbar(bars);
-  EXPECT_EQ(f.owner.calls, (calls{"repaint status display", "repaint status display"}));
-  const kesl_status_values& v = f.owner.status_values();
+  EXPECT_EQ(f.ports.log, (calls{"repaint status display", "repaint status display"}));
+  const kesl_status_values& v = f.dispatch.status();
   EXPECT_EQ((std::vector<int>{v.hp, v.max_hp, v.mana, v.max_mana, v.move, v.max_move}),
             (std::vector<int>{50, 100, 0, 0, 1, 80}));
 }
@@ -261,12 +261,12 @@ TEST(dispatch_status, the_opponent_repaints_on_a_new_name_or_percentage) {
   f.dispatch.rx_enemy_hp(enemy);  // nothing new
   enemy.set_enemy_hp_percent(40);
   f.dispatch.rx_enemy_hp(enemy);  // new percentage
-  EXPECT_EQ(f.owner.calls, (calls{"repaint status display", "status display 1", "status display 1",
+  EXPECT_EQ(f.ports.log, (calls{"repaint status display", "status display 1", "status display 1",
                                   "repaint status display", "status display 1"}));
-  EXPECT_EQ(f.owner.status_values().enemy_name, "rat");
-  EXPECT_EQ(f.owner.status_values().enemy_hp_percent, 40);
+  EXPECT_EQ(f.dispatch.status().enemy_name, "rat");
+  EXPECT_EQ(f.dispatch.status().enemy_hp_percent, 40);
 
-  f.owner.calls.clear();
+  f.ports.log.clear();
   f.config.set_enemy_hpbar_enable(0);
   f.config.set_hpbar_enable(0);
   f.config.set_exp_display(0);
@@ -274,9 +274,9 @@ TEST(dispatch_status, the_opponent_repaints_on_a_new_name_or_percentage) {
   f.dispatch.rx_enemy_hp(enemy);
   enemy.set_enemy_name("");
   f.dispatch.rx_enemy_hp(enemy);
-  EXPECT_EQ(f.owner.calls, (calls{"repaint status display", "status display 0", "hide opponent"}));
-  EXPECT_EQ(f.owner.status_values().enemy_name, "(no enemy)");
-  EXPECT_EQ(f.owner.status_values().enemy_hp_percent, -1);
+  EXPECT_EQ(f.ports.log, (calls{"repaint status display", "status display 0", "hide opponent"}));
+  EXPECT_EQ(f.dispatch.status().enemy_name, "(no enemy)");
+  EXPECT_EQ(f.dispatch.status().enemy_hp_percent, -1);
 }
 
 TEST(dispatch_audio, sounds_play_only_when_switched_on_and_named) {
@@ -287,13 +287,13 @@ TEST(dispatch_audio, sounds_play_only_when_switched_on_and_named) {
   f.dispatch.rx_sound(sound);
   f.system.set_system_audio(0);
   f.dispatch.rx_sound(sound);
-  EXPECT_EQ(f.owner.calls, (calls{"sound bump.ogg"}));
+  EXPECT_EQ(f.ports.log, (calls{"sound bump.ogg"}));
 }
 
 TEST(dispatch_audio, a_failed_music_operation_is_logged_with_its_reason) {
   log_capture log;
   session_fixture f;
-  f.owner.music_fails = true;
+  f.ports.audio.fails = true;
   kesl_soundpack_rpc::music_playout_data music;
   music.set_channel_name("battle");
   f.dispatch.rx_music(music);
@@ -317,9 +317,9 @@ TEST(dispatch_channels, a_channel_message_goes_to_the_main_display_unless_the_ch
     chat.set_channel_name("ooc");
     chat.set_sent_message("hi");
     f.dispatch.rx_channel_send(chat);
-    EXPECT_EQ(f.owner.calls, (calls{"channel ooc \n", "channel ooc hi", "repaint tabs"}));
+    EXPECT_EQ(f.ports.log, (calls{"channel ooc \n", "channel ooc hi", "repaint tabs"}));
     const calls in_main = {"tilde \n", "tilde hi", "refresh"};
-    EXPECT_EQ(f.owner.main.calls, c.in_main ? in_main : calls{});
+    EXPECT_EQ(f.ports.displays.main.calls, c.in_main ? in_main : calls{});
   }
 }
 

@@ -56,10 +56,10 @@ TEST_F(game_session_test, login_and_disconnected_screen_drive_the_same_window_st
 
   ports.log.clear();
   session.connection().socket_disconnect(nullptr);
-  EXPECT_EQ(picked({"history disconnected", "keep last 0", "hidden 0", "title Vellmoor", "map menu", "fkeys 0",
+  EXPECT_EQ(picked({"history disconnected", "keep last 0", "hidden 0", "title Vellmoor", "map menu", "fkey buttons 0",
                     "status reset", "buttons disconnected", "popups record geometry", "popups close all",
                     "layout now"}),
-            (call_log{"history disconnected", "keep last 0", "hidden 0", "title Vellmoor", "map menu", "fkeys 0",
+            (call_log{"history disconnected", "keep last 0", "hidden 0", "title Vellmoor", "map menu", "fkey buttons 0",
                       "status reset", "buttons disconnected", "popups record geometry", "popups close all",
                       "layout now"}));
   // Connection texts are plain white (bold off, 37) in the main display.
@@ -99,7 +99,9 @@ TEST_F(game_session_test, status_values_live_in_the_session_and_reach_the_status
   bars.set_max_hp(40);
   session.dispatch().rx_hpbar(bars);
   EXPECT_EQ(session.status().hp, 30);
-  EXPECT_TRUE(ports.logged("status hp 30/40"));
+  EXPECT_TRUE(ports.logged("repaint status display"));
+  EXPECT_EQ(ports.status.painted.hp, 30);
+  EXPECT_EQ(ports.status.painted.max_hp, 40);
 }
 
 TEST_F(game_session_test, a_session_without_ports_does_nothing_visible_and_keeps_its_state) {

@@ -19,9 +19,9 @@ struct kv_case {
   std::function<void(session_fixture&)> before = {};
 };
 
-const calls logged_in_steps = {"history logged_in", "state 2",       "keep last 0",   "map menu",
-                               "fkey buttons 1",    "status bar 1",  "sky bar 1",     "status display 1",
-                               "status parts",      "hidden 0",      "relayout"};
+const calls logged_in_steps = {"history logged_in", "keep last 0", "map menu",         "fkey buttons 1",
+                               "status bar 1",      "sky bar 1",   "status display 1", "status parts",
+                               "hidden 0",          "relayout",    "state 2"};
 
 TEST(keyed_events, each_key_drives_the_window_as_described) {
   const std::vector<kv_case> cases = {
@@ -59,7 +59,7 @@ TEST(keyed_events, each_key_drives_the_window_as_described) {
     SCOPED_TRACE(std::string(c.key) + " / " + (c.value ? c.value : "(none)") + " / " + std::to_string(c.number));
     session_fixture f;
     if (c.before) c.before(f);
-    f.owner.calls.clear();
+    f.ports.log.clear();
     f.dispatch.process_rx_kv_pair(c.key, c.value, c.number);
     EXPECT_EQ(f.everything(), c.expected);
   }
@@ -67,11 +67,11 @@ TEST(keyed_events, each_key_drives_the_window_as_described) {
 
 TEST(keyed_events, an_event_colour_flash_goes_to_the_current_output_target) {
   session_fixture f;
-  recording_text_display& popup = f.owner.add_popup("score");
+  recording_display_port& popup = f.ports.displays.add_popup("score");
   f.dispatch.process_tagged_data("append", "score", 5);
   f.dispatch.process_rx_kv_pair("event", "colorflash 0000ff 000000 4", 0);
   EXPECT_EQ(popup.calls, (calls{"colorflash 0000ff 000000 4"}));
-  EXPECT_TRUE(f.owner.main.calls.empty());
+  EXPECT_TRUE(f.ports.displays.main.calls.empty());
 }
 
 TEST(keyed_events, ncombat_clears_the_opponent) {
@@ -81,8 +81,8 @@ TEST(keyed_events, ncombat_clears_the_opponent) {
   enemy.set_enemy_hp_percent(40);
   f.dispatch.rx_enemy_hp(enemy);
   f.dispatch.process_rx_kv_pair("ncombat", nullptr, 0);
-  EXPECT_EQ(f.owner.status_values().enemy_name, "(no enemy)");
-  EXPECT_EQ(f.owner.status_values().enemy_hp_percent, -1);
+  EXPECT_EQ(f.dispatch.status().enemy_name, "(no enemy)");
+  EXPECT_EQ(f.dispatch.status().enemy_hp_percent, -1);
 }
 
 TEST(keyed_events, uuid_becomes_the_installation_identifier) {
@@ -100,13 +100,13 @@ TEST(keyed_events, kvp_packets_pass_an_empty_value_as_none_and_ignore_an_empty_k
   event.set_key("dirs");
   event.set_ivalue(9);
   f.dispatch.rx_kv_pair(event);
-  EXPECT_EQ(f.owner.calls, (calls{"dir buttons 1", "light 9", "map exits 9"}));
+  EXPECT_EQ(f.ports.log, (calls{"dir buttons 1", "light 9", "map exits 9"}));
 
-  f.owner.calls.clear();
+  f.ports.log.clear();
   event.set_key("");
   event.set_kvalue("login");
   f.dispatch.rx_kv_pair(event);
-  EXPECT_TRUE(f.owner.calls.empty());
+  EXPECT_TRUE(f.ports.log.empty());
   EXPECT_TRUE(log.contains("tessel_rpc_receive_kv_pair::do_packet_handler() - got null key?  Ignoring.\n"));
   kesl_set_debug_level(level);
 }

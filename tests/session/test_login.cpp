@@ -36,16 +36,16 @@ class login_test : public config_dir_test {
 };
 
 TEST_F(login_test, a_name_sets_the_title_selects_its_configuration_and_logs_in) {
-  f.owner.set_hidden_input(true);
-  f.owner.calls.clear();
+  f.ports.input.set_hidden(true);
+  f.ports.log.clear();
   f.dispatch.process_rx_kv_pair("login", "Bob the brave", 0);
 
-  EXPECT_EQ(f.owner.title, "Vellmoor - Player Bob");
+  EXPECT_EQ(f.ports.window.title, "Vellmoor - Player Bob");
   EXPECT_STREQ(f.config.active().name(), "Bob");
   EXPECT_STREQ(f.system.curr_config(), "Bob");
-  EXPECT_EQ(f.owner.state, 2);
-  EXPECT_EQ(f.owner.calls,
-            (calls{"title Vellmoor - Player Bob", "history logged_in", "state 2", "keep last 0", "map menu",
+  EXPECT_EQ(f.state(), 2);
+  EXPECT_EQ(f.ports.log,
+            (calls{"title Vellmoor - Player Bob", "history logged_in", "keep last 0", "map menu",
                    "fkey buttons 1", "status bar 1", "sky bar 1", "status display 1", "status parts", "hidden 0",
                    "relayout"}));
 
@@ -61,10 +61,10 @@ TEST_F(login_test, the_window_follows_the_characters_own_settings) {
   f.config.set_hpbar_enable(0);
   f.config.set_exp_display(0);
   f.config.set_enemy_hpbar_enable(0);
-  f.owner.calls.clear();
+  f.ports.log.clear();
   f.dispatch.process_rx_kv_pair("login", "Carol", 0);
-  EXPECT_EQ(f.owner.calls,
-            (calls{"title Vellmoor - Player Carol", "history logged_in", "state 2", "keep last 1", "map menu",
+  EXPECT_EQ(f.ports.log,
+            (calls{"title Vellmoor - Player Carol", "history logged_in", "keep last 1", "map menu",
                    "fkey buttons 1", "status bar 0", "sky bar 0", "status display 0", "status parts", "hidden 0",
                    "relayout"}));
 }
@@ -74,10 +74,10 @@ TEST_F(login_test, an_empty_name_logs_in_without_touching_title_or_configuration
     SCOPED_TRACE(value ? value : "(none)");
     session_fixture g;
     g.dispatch.process_rx_kv_pair("login", value, 0);
-    EXPECT_EQ(g.owner.title, "");
+    EXPECT_EQ(g.ports.window.title, "");
     EXPECT_EQ(&g.config.active(), &g.config.default_config());
-    EXPECT_EQ(g.owner.state, 2);
-    EXPECT_TRUE(g.owner.called("hidden 0"));
+    EXPECT_EQ(g.state(), 2);
+    EXPECT_TRUE(g.ports.logged("hidden 0"));
   }
 }
 
@@ -91,8 +91,8 @@ TEST_F(login_test, hostile_names_keep_their_settings_in_memory_and_never_become_
     session_fixture g;
     g.system.load_system_config_file(system_file);
     g.dispatch.process_rx_kv_pair("login", name.c_str(), 0);
-    EXPECT_EQ(g.owner.title, "Vellmoor - Player " + name);
-    EXPECT_EQ(g.owner.state, 2);
+    EXPECT_EQ(g.ports.window.title, "Vellmoor - Player " + name);
+    EXPECT_EQ(g.state(), 2);
     EXPECT_EQ(std::string(g.config.active().name()), name);
     g.config.set_exp_display(0);
     EXPECT_EQ(g.config.get_exp_display(), 0);
@@ -105,14 +105,14 @@ TEST_F(login_test, hostile_names_keep_their_settings_in_memory_and_never_become_
 TEST_F(login_test, the_name_is_the_first_word_cut_to_its_limit) {
   const std::string long_name(7000, 'q');
   f.dispatch.process_rx_kv_pair("login", (long_name + " rest").c_str(), 0);
-  EXPECT_EQ(f.owner.title, "Vellmoor - Player " + std::string(5999, 'q'));
+  EXPECT_EQ(f.ports.window.title, "Vellmoor - Player " + std::string(5999, 'q'));
 
   session_fixture g;
   g.dispatch.process_rx_kv_pair("login", "Dana\tx", 0);
-  EXPECT_EQ(g.owner.title, "Vellmoor - Player Dana");
+  EXPECT_EQ(g.ports.window.title, "Vellmoor - Player Dana");
   session_fixture h;
   h.dispatch.process_rx_kv_pair("login", "Eve\nx", 0);
-  EXPECT_EQ(h.owner.title, "Vellmoor - Player Eve");
+  EXPECT_EQ(h.ports.window.title, "Vellmoor - Player Eve");
 }
 
 
@@ -121,15 +121,15 @@ TEST_F(login_test, settings_that_could_not_be_read_are_told_once_in_the_main_dis
   write_file(dir + "/char_configs/Gil.cfg", "<single_config><name>Someone else</name></single_config>");
   f.dispatch.process_rx_kv_pair("login", "Gil", 0);
   int notices = 0;
-  for (const std::string& call : f.owner.main.calls) {
+  for (const std::string& call : f.ports.displays.main.calls) {
     notices += call.find("text The saved settings of Gil could not be read.") == 0;
   }
-  EXPECT_EQ(1, notices) << ::testing::PrintToString(f.owner.main.calls);
+  EXPECT_EQ(1, notices) << ::testing::PrintToString(f.ports.displays.main.calls);
   EXPECT_TRUE(std::filesystem::exists(dir + "/char_configs/Gil.cfg.unreadable"));
 
-  f.owner.main.calls.clear();
+  f.ports.displays.main.calls.clear();
   f.dispatch.process_rx_kv_pair("login", "Gil", 0);
-  EXPECT_TRUE(f.owner.main.calls.empty()) << ::testing::PrintToString(f.owner.main.calls);
+  EXPECT_TRUE(f.ports.displays.main.calls.empty()) << ::testing::PrintToString(f.ports.displays.main.calls);
 }
 
 

@@ -1,27 +1,27 @@
 #pragma once
-// What a change of preferences does outside the configuration: check marks,
-// re-layout, fonts, themes, palette, widgets and audio. TesselConfig calls
-// these; every method does nothing by default, so a piece that is not built
-// yet simply has no effect, and tests record the calls.
-//
-// Who implements what (all on the GUI thread):
-//   main window (kesl_mw) and its menus: check_menu_item, request_relayout,
-//     is_logged_in, show_* / hide_group_display, apply_layout;
-//   command input window: set_input_keypad_walking, input_reread_options;
-//   text controls and ANSI display: set_url_linking, select_ansi_palette;
-//   fonts and colour themes: install_*_font, set_*_font_size, current_*_font,
-//     apply_compact_mode, apply_button_theme, apply_background_theme,
-//     set_button_tooltips;
-//   automap: set_automap_scale, show_automap;
-//   audio output, sound pack and music channels: audio_running, start_audio,
-//     stop_audio, set_sound_effects_muted, set_music_suspended.
+// What a change of preferences does outside the configuration, one small
+// port per feature: menu check marks, the main window's layout, the input
+// line's options, the text display's options, fonts and themes, the automap
+// and the audio output. TesselConfig calls these; every method does nothing
+// by default, so a piece that is not built yet simply has no effect, and
+// tests record the calls. All calls come on the GUI thread.
 //
 // A widget that shows the value of a setting does not wait for a call here:
 // it subscribes to TesselConfig (config/config_subscriber.h) and hears every
 // change with its new value, as the main window's settings view does for the
 // text font, input height, colour themes and palette. What stays here is
 // what is more than a value: menu check marks, the audio device, reading
-// the live fonts back at login. Nothing implements it yet.
+// the live fonts back at login.
+//
+// These replace the one large configuration observer:
+//   check_menu_item                                -> kesl_menu_marks_port
+//   request_relayout, is_logged_in, show_* bars and
+//     displays, hide_group_display, apply_layout   -> kesl_config_window_port
+//   set_input_keypad_walking, input_reread_options -> kesl_input_options_port
+//   set_url_linking, select_ansi_palette           -> kesl_text_options_port
+//   *_font*, compact mode, tooltips, themes        -> kesl_fonts_themes_port
+//   set_automap_scale, show_automap                -> kesl_config_automap_port
+//   audio_running, start/stop_audio, muting        -> kesl_config_audio_port
 
 #include <string>
 
@@ -73,12 +73,16 @@ enum kesl_config_menu_id : int {
   KESL_MENU_DOCKED_MAP = 72,
 };
 
-class kesl_config_observer {
+class kesl_menu_marks_port {
  public:
-  virtual ~kesl_config_observer() = default;
-
-  // Menus and the main window.
+  virtual ~kesl_menu_marks_port() = default;
   virtual void check_menu_item(int /*menu_id*/, bool /*checked*/) {}
+};
+
+// The main window's layout and the parts it shows or hides.
+class kesl_config_window_port {
+ public:
+  virtual ~kesl_config_window_port() = default;
   virtual void request_relayout() {}
   virtual bool is_logged_in() const { return false; }
   virtual void show_main_scrollbar(bool) {}
@@ -90,18 +94,28 @@ class kesl_config_observer {
   virtual void hide_group_display() {}
   virtual void apply_layout() {}
   virtual void show_channel_window(bool) {}
+};
 
-  // Command input window.
-  virtual void set_input_keypad_walking(int) {}
-  virtual void input_reread_options() {}
+class kesl_input_options_port {
+ public:
+  virtual ~kesl_input_options_port() = default;
+  virtual void set_keypad_walking(int) {}
+  virtual void reread_options() {}
+};
 
-  // Text display.
+class kesl_text_options_port {
+ public:
+  virtual ~kesl_text_options_port() = default;
   virtual void set_url_linking(bool) {}
   // 1 bright, 2 ZMud, 3 GMud, anything else the default palette.
   virtual void select_ansi_palette(int) {}
+};
 
-  // Fonts and themes. install_*_font returns false when the toolkit does not
-  // accept the face name; the caller then sets only the size.
+class kesl_fonts_themes_port {
+ public:
+  virtual ~kesl_fonts_themes_port() = default;
+  // install_*_font returns false when the toolkit does not accept the face
+  // name; the caller then sets only the size.
   virtual bool install_main_font(const char* /*face*/, int /*point_size*/) { return false; }
   virtual void set_main_font_size(int) {}
   virtual bool install_button_font(const char* /*face*/, int /*point_size*/) { return false; }
@@ -115,15 +129,35 @@ class kesl_config_observer {
   virtual void apply_button_theme(int /*colour_code*/) {}
   // Re-applies background colour and style and redraws the background.
   virtual void apply_background_theme(int /*colour_code*/, int /*style*/) {}
+};
 
-  // Automap.
-  virtual void set_automap_scale(int) {}
-  virtual void show_automap(bool) {}
+class kesl_config_automap_port {
+ public:
+  virtual ~kesl_config_automap_port() = default;
+  virtual void set_scale(int) {}
+  virtual void show(bool) {}
+};
 
-  // Audio.
-  virtual bool audio_running() const { return false; }
-  virtual bool start_audio() { return false; }  // false when no device opens
-  virtual void stop_audio() {}
+// The audio output, the sound pack and the music channels.
+class kesl_config_audio_port {
+ public:
+  virtual ~kesl_config_audio_port() = default;
+  virtual bool running() const { return false; }
+  virtual bool start() { return false; }  // false when no device opens
+  virtual void stop() {}
   virtual void set_sound_effects_muted(bool) {}
   virtual void set_music_suspended(bool) {}
+};
+
+// One slot per feature; a slot left alone does nothing.
+struct kesl_config_ports {
+  kesl_config_ports();
+
+  kesl_menu_marks_port* menus;
+  kesl_config_window_port* window;
+  kesl_input_options_port* input;
+  kesl_text_options_port* text;
+  kesl_fonts_themes_port* fonts;
+  kesl_config_automap_port* automap;
+  kesl_config_audio_port* audio;
 };
