@@ -43,7 +43,8 @@ class main_window_audio_test : public config_dir_test {
   kesl_audio_backend* previous_ = nullptr;
   kesl_client_system_config system;
   TesselConfig config{system};
-  kesl_main_loop loop{[] { return int64_t{0}; }};
+  int64_t now_us = 0;
+  kesl_main_loop loop{[this] { return now_us; }};
 };
 
 TEST_F(main_window_audio_test, start_opens_the_output_once_and_the_switches_reach_the_sound_pack) {
@@ -148,6 +149,19 @@ TEST_F(main_window_audio_test, a_failed_walk_bumps_for_directions_zero_to_seven_
     EXPECT_EQ(!silent(fake_audio_backend::pump(1024)), r.bumps);
     fake_audio_backend::pump(1024);  // the bump is over within one buffer
   }
+}
+
+TEST_F(main_window_audio_test, finished_sounds_are_released_by_the_main_loops_once_a_second_step) {
+  kesl_mw_audio audio(config, loop);
+  audio.start();
+  loop.main_loop_pass();
+  recording_object::counters seen;
+  register_audio_object(new recording_object({{100, 100}}, &seen));
+  fake_audio_backend::pump(1024);  // plays it to its end
+  EXPECT_EQ(seen.released, 0);
+  now_us += 1000000;
+  loop.main_loop_pass();
+  EXPECT_EQ(seen.released, 1);
 }
 
 }  // namespace
