@@ -171,6 +171,14 @@ soundpack_music_channel* kesl_soundpack::music_channel(const char* name) const {
   return static_cast<soundpack_music_channel*>(music_channels_.find(name));
 }
 
+std::vector<soundpack_music_channel*> kesl_soundpack::music_channel_list() const {
+  kesl_growable_array<void*> channels;
+  music_channels_.list_all(channels);
+  std::vector<soundpack_music_channel*> out;
+  for (int i = 0; i < channels.size(); ++i) out.push_back(static_cast<soundpack_music_channel*>(channels[i]));
+  return out;
+}
+
 bool kesl_soundpack::control_music_playout(const kesl_music_operation& operation, string_buffer& reason) {
   const std::string& name = operation.channel_name;
   if (name.empty()) {

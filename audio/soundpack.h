@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/pointer_map.h"
 
@@ -71,6 +72,8 @@ class kesl_soundpack {
   bool music_suspended() const { return music_suspended_; }
   // Null when there is no channel of that name.
   soundpack_music_channel* music_channel(const char* name) const;
+  // Every music channel, in no particular order.
+  std::vector<soundpack_music_channel*> music_channel_list() const;
 
   // Starts the background updater of root + "/soundpack" against
   // http://host:port/remote_path/manifest_name, once. Lines for the player

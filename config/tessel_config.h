@@ -35,6 +35,7 @@ class TesselConfig {
 
   // A slot left at its default does nothing.
   void set_ports(const kesl_config_ports& ports);
+  const kesl_config_ports& ports() const { return ports_; }
   // Every change of a setting of the active record (including a switch to
   // another record) is told to each subscriber, once, after the operation
   // that made it. A subscriber must unsubscribe before it is destroyed.

@@ -60,6 +60,19 @@ if [ -z "$port" ] || [ -z "$http_port" ]; then
 fi
 echo "Demo world listening on 127.0.0.1:$port, sound pack on port $http_port (log: $demo_log)"
 
+# The demo pack goes where the client looks for it, for files still missing
+# there (the client's own updater fetches the rest). The folder follows the
+# client's rules for its configuration directory.
+config_dir=""
+if [ -n "${APPDATA:-}" ]; then config_dir=$APPDATA/Vellmoor
+elif [ -n "${USERPROFILE:-}" ]; then config_dir=$USERPROFILE/AppData/Roaming/Vellmoor
+elif [ "${XDG_CONFIG_HOME:-}" != "${XDG_CONFIG_HOME#/}" ]; then config_dir=$XDG_CONFIG_HOME/Vellmoor
+elif [ -n "${HOME:-}" ]; then config_dir=$HOME/.config/Vellmoor
+fi
+if [ -n "$config_dir" ] && [ -d build/tools/demo/soundpack ]; then
+  (umask 077 && mkdir -p "$config_dir/soundpack" && cp -Rn build/tools/demo/soundpack/. "$config_dir/soundpack/")
+fi
+
 status=0
 build/app/vellmoor --server "127.0.0.1:$port" --soundpack-server "127.0.0.1:$http_port" "$@" || status=$?
 exit "$status"

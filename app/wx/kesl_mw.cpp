@@ -9,6 +9,7 @@
 #include "app/wx/exit_timer.h"
 #include "app/wx/kesl_wx.h"
 #include "app/wx/main_window_commands.h"
+#include "app/wx/mw_audio.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/test_control.h"
@@ -50,7 +51,10 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
   create_text_windows();
   settings_view_ = std::make_unique<kesl_mw_settings_view>(*this, TesselConfig::instance());
+  audio_ = std::make_unique<kesl_mw_audio>(TesselConfig::instance(), kesl_the_main_loop());
+  components_.add(*audio_);
   session_ports_ = std::make_unique<kesl_mw_session_ports>(*this, *main_display_, *input_window_);
+  session_ports_->use_audio(audio_->session_port(), audio_->walk_fail_port());
   session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
                                                  kesl_client_system_config::instance());
   connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());

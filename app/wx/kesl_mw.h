@@ -30,6 +30,7 @@ class kesl_game_session;
 class kesl_game_connection_commands;
 class kesl_mw_session_ports;
 class kesl_mw_settings_view;
+class kesl_mw_audio;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -72,6 +73,8 @@ class kesl_mw : public kesl_frame {
   const kesl_command_ports* command_ports() const;
   // Where a feature registers for start, geometry and stop.
   kesl_component_list& components() { return components_; }
+  // Sound effects, music and the audio output.
+  kesl_mw_audio& audio() const { return *audio_; }
 
   bool construction_finished() const;
   bool relayout_pending() const { return relayout_pending_; }
@@ -119,6 +122,8 @@ class kesl_mw : public kesl_frame {
   kesl_main_ansi_display* main_display_ = nullptr;
   kesl_input_window* input_window_ = nullptr;
   std::unique_ptr<kesl_mw_settings_view> settings_view_;
+  // Before the session's ports: the session plays through it to its end.
+  std::unique_ptr<kesl_mw_audio> audio_;
   std::unique_ptr<kesl_mw_session_ports> session_ports_;
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;

@@ -118,3 +118,8 @@ kesl_mw_session_ports::kesl_mw_session_ports(kesl_mw& window, kesl_main_ansi_dis
 kesl_mw_session_ports::~kesl_mw_session_ports() = default;
 
 kesl_main_display_port& kesl_mw_session_ports::main_display() { return *main_view_; }
+
+void kesl_mw_session_ports::use_audio(kesl_audio_port& audio, kesl_automap_view_port& walk_fail) {
+  ports_.audio = &audio;
+  ports_.automap = &walk_fail;
+}

@@ -21,6 +21,10 @@ class kesl_mw_session_ports {
   kesl_mw_session_ports(const kesl_mw_session_ports&) = delete;
   kesl_mw_session_ports& operator=(const kesl_mw_session_ports&) = delete;
 
+  // Fills the audio slot, and the automap's until the automap has its own
+  // port (a failed walk then still bumps). Before the session is made.
+  void use_audio(kesl_audio_port& audio, kesl_automap_view_port& walk_fail);
+
   // The ports, valid while this object lives.
   const kesl_session_ports& ports() const { return ports_; }
   // The same main display, as the commands and keys drive it.

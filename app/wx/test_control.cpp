@@ -14,6 +14,8 @@
 
 #include "app/main_loop.h"
 #include "app/wx/kesl_mw.h"
+#include "app/wx/mw_audio.h"
+#include "audio/audio_output.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
@@ -112,6 +114,11 @@ std::string kesl_test_control_dump_text(kesl_mw& window) {
   const bool hidden = window.input_window() && window.input_window()->editor() &&
                       window.input_window()->editor()->hidden_input();
   out += std::string("hidden_input ") + (hidden ? "1" : "0") + "\n";
+  kesl_mw_audio& audio = window.audio();
+  out += std::string("audio_output ") + (audio_output_running() ? "1" : "0") + "\n";
+  out += "sounds_queued " + std::to_string(audio.sounds_queued()) + "\n";
+  for (const kesl_mw_audio::channel_state& channel : audio.music_channels())
+    out += "music_channel " + channel.name + " " + (channel.current_file.empty() ? "-" : channel.current_file) + "\n";
   out += "text\n";
   if (kesl_main_ansi_display* display = window.main_display()) {
     const kesl_text_model& model = display->model();

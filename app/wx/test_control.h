@@ -18,6 +18,10 @@
 //                     session_state <n>
 //                     title <window title>
 //                     hidden_input <0|1>
+//                     audio_output <0|1>         (the output stream runs)
+//                     sounds_queued <n>          (sound effects handed to the mixer)
+//                     music_channel <name> <file>  (one line per channel; file
+//                                                 "-" when it plays nothing)
 //                     text
 //                     <every line of the main display>
 //   seconds <n>   runs the sockets' once-a-second step <n> more times now

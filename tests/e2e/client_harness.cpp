@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -64,6 +65,8 @@ e2e_client_harness::e2e_client_harness() {
   if (!mkdtemp(name)) return;
   root_ = name;
   ::mkdir((root_ + "/appdata").c_str(), 0700);
+  ::mkdir((root_ + "/home").c_str(), 0700);
+  set_asoundrc("pcm.!default { type null }\n");
   control_path_ = root_ + "/control";
   if (::mkfifo(control_path_.c_str(), 0600) != 0) return;
   // Held open read-write: writes never block or fail for want of a reader,
@@ -104,18 +107,41 @@ void e2e_client_harness::stop_world() {
   world_.reset();
 }
 
+bool e2e_client_harness::set_asoundrc(const std::string& text) {
+  if (root_.empty()) return false;
+  std::ofstream out(root_ + "/home/.asoundrc", std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+bool e2e_client_harness::copy_demo_soundpack() const {
+  std::error_code error;
+  const std::filesystem::path pack = config_dir() + "/soundpack";
+  std::filesystem::create_directories(pack, error);
+  if (error) return false;
+  std::filesystem::copy(VELLMOOR_DEMO_SOUNDPACK_DIR, pack,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
+                        error);
+  return !error;
+}
+
 bool e2e_client_harness::start_client(int port) {
   if (root_.empty() || control_fd_ < 0) return false;
+  if (!copy_demo_soundpack()) return false;
   const std::string server = "127.0.0.1:" + std::to_string(port);
   const std::string appdata = "APPDATA=" + root_ + "/appdata";
   const std::string control = "VELLMOOR_TEST_CONTROL=" + control_path_;
+  const std::string home = "HOME=" + root_ + "/home";
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     const std::string value = *entry;
-    if (value.rfind("APPDATA=", 0) == 0 || value.rfind("VELLMOOR_TEST_CONTROL=", 0) == 0) continue;
+    if (value.rfind("APPDATA=", 0) == 0 || value.rfind("VELLMOOR_TEST_CONTROL=", 0) == 0 ||
+        value.rfind("HOME=", 0) == 0 || value.rfind("ALSA_CONFIG_PATH=", 0) == 0)
+      continue;
     environment.push_back(value);
   }
   environment.push_back(appdata);
+  environment.push_back(home);
   environment.push_back(control);
   environment.push_back("GDK_SCALE=1");
   environment.push_back("NO_AT_BRIDGE=1");

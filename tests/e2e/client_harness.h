@@ -2,7 +2,10 @@
 // Runs the real client executable against a game world on loopback and
 // watches it from both ends.
 //
-// The client gets a temporary APPDATA and the test control pipe
+// The client gets a temporary APPDATA, a temporary HOME whose ".asoundrc"
+// makes ALSA's default device the null device (so no test ever sounds on a
+// real card), the demo world's sound pack in its configuration directory, and
+// the test control pipe
 // (VELLMOOR_TEST_CONTROL, see app/wx/test_control.h); it must find a display
 // in DISPLAY (the suite runs under xvfb-run). The world is the demo world
 // run in this process, driven by the harness's own waits, so the server's
@@ -40,7 +43,12 @@ class e2e_client_harness {
   // Something else in the loop of every wait (a proxy, a scripted peer).
   void add_pump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
 
-  // Starts the client pointed at 127.0.0.1:`port`.
+  // Replaces the ".asoundrc" of the client's HOME (before start_client).
+  bool set_asoundrc(const std::string& text);
+
+  // Starts the client pointed at 127.0.0.1:`port`. The demo sound pack's
+  // files are copied to the configuration directory's "soundpack" first,
+  // where missing.
   bool start_client(int port);
   bool client_running();
   // Waits up to `max_ms` for the client to end by itself; its exit status.
@@ -65,6 +73,7 @@ class e2e_client_harness {
 
  private:
   void kill_client();
+  bool copy_demo_soundpack() const;
 
   std::string root_;
   std::string control_path_;

@@ -8,7 +8,9 @@
 #include "core/words.h"
 #include "kesl_rpc/proto/kesl_client_rpc.pb.h"
 #include "kesl_rpc/proto/tessel_rpc.pb.h"
+#include "kesl_rpc/proto/kesl_soundpack_rpc.pb.h"
 #include "tools/demo/demo_colours.h"
+#include "tools/demo/demo_sounds.h"
 #include "tools/demo/demo_world.h"
 
 namespace {
@@ -244,6 +246,7 @@ void kesl_demo_player::enter_world() {
   room_ = kesl_demo_start_room;
   send_text(std::string(hidden_input_off) + "\n");
   send_event("login", name_);
+  send_cues(kesl_demo_login_cues(room_));
   send_points();
   send_icons();
   send_no_enemy();
@@ -354,6 +357,7 @@ void kesl_demo_player::walk(int direction) {
   tell_room(std::string(yellow) + name_ + reset + " leaves " + info.name + ".\n", from);
   room_ = target;
   tell_room(std::string(yellow) + name_ + reset + " arrives.\n", room_);
+  send_cues(kesl_demo_move_cues(from, room_, true));
   bool sky_changed = kesl_demo_room_at(from).outdoors != kesl_demo_room_at(room_).outdoors;
   std::string out = std::string("\nYou walk ") + info.name + ".\n\n";
   show_room(out);
@@ -448,6 +452,7 @@ void kesl_demo_player::recall(std::string& out) {
   out = "You pray, and the world folds around you.\n\n";
   if (room_ != kesl_demo_start_room) {
     tell_room(std::string(yellow) + name_ + reset + " vanishes in a flash of light.\n", room_);
+    send_cues(kesl_demo_move_cues(room_, kesl_demo_start_room, false));
     room_ = kesl_demo_start_room;
     tell_room(std::string(yellow) + name_ + reset + " appears in a flash of light.\n", room_);
     send_sky();
@@ -460,7 +465,10 @@ void kesl_demo_player::quit() {
   std::string farewell = name_.empty() ? std::string("\nFarewell, stranger.\n")
                                        : std::string("\nFarewell, ") + yellow + name_ + reset + ". Come back soon!\n";
   bool was_playing = stage_ == stage_playing;
-  if (was_playing) send_event("event", "logoff");
+  if (was_playing) {
+    send_cues(kesl_demo_quit_cues());
+    send_event("event", "logoff");
+  }
   send_text(farewell);
   stage_ = stage_gone;
   flood_remaining_ = 0;
@@ -546,6 +554,18 @@ void kesl_demo_player::send_icons() const {
   message.set_icon_1(1);
   message.set_icon_3(1);
   output_->tx_send_packet("iconbar", message);
+}
+
+void kesl_demo_player::send_cues(const std::vector<kesl_demo_sound_cue>& cues) const {
+  for (const kesl_demo_sound_cue& cue : cues) {
+    if (cue.sound.empty()) {
+      output_->tx_send_packet("music", cue.music);
+      continue;
+    }
+    kesl_client_rpc::audio_playout_data message;
+    message.set_short_clip_filename(cue.sound);
+    output_->tx_send_packet("sound", message);
+  }
 }
 
 void kesl_demo_player::send_no_enemy() const {

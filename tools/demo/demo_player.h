@@ -2,8 +2,8 @@
 // One player of the demo world, from the welcome screen to "quit": the login
 // dialogue in the game text (name, then password with hidden input switched
 // on and off by telnet echo commands), the "login" keyed event, status
-// packets, walking between the rooms of the world script and the replies to
-// the commands. Everything the player is sent goes out as packets through a
+// packets, sound and music (demo_sounds.h), walking between the rooms of the
+// world script and the replies to the commands. Everything the player is sent goes out as packets through a
 // channel interface; the socket that owns the interface moves them.
 //
 // Single-threaded, like the socket passes that drive it.
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kesl_rpc/channel_interface.h"
+#include "tools/demo/demo_sounds.h"
 
 class kesl_demo_player;
 
@@ -121,6 +122,7 @@ class kesl_demo_player {
   void send_sky() const;
   void send_icons() const;
   void send_no_enemy() const;
+  void send_cues(const std::vector<kesl_demo_sound_cue>& cues) const;
 
   kesl_rpc_channel_interface* output_;
   kesl_demo_roster* roster_;
