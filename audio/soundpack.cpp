@@ -308,6 +308,7 @@ void kesl_soundpack::set_music_suspended(bool suspended) {
   walk_music_channels(suspended);
   // The switch holds whether or not a channel existed yet.
   music_suspended_ = suspended;
+}
 
 void kesl_soundpack::set_updater_messages(std::function<void(const std::string&)> messages) {
   updater_messages_ = std::move(messages);
@@ -328,6 +329,7 @@ bool kesl_soundpack::start_updater(int verbosity, const char* host, int port, co
   updater_->set_verbosity(verbosity);
   updater_->set_port(port);
   if (updater_messages_) updater_->set_player_messages(updater_messages_);
+  if (updater_first_delay_ms_ >= 0) updater_->first_delay_ms = updater_first_delay_ms_;
   return updater_->set_remote_host_parameters(host, remote_path, manifest_name) && updater_->start();
 }
 

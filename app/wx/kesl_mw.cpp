@@ -11,6 +11,8 @@
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
+#include "app/wx/mw_soundpack_updater.h"
+#include "audio/soundpack.h"
 #include "app/wx/test_control.h"
 #include "config/config_directory.h"
 #include "config/system_config.h"
@@ -55,6 +57,10 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
                                                  kesl_client_system_config::instance());
   connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());
   commands_ = std::make_unique<kesl_mw_command_host>(*this, *main_display_, *input_window_, *connection_commands_);
+  soundpack_ = std::make_unique<kesl_soundpack>();
+  soundpack_updater_ = std::make_unique<kesl_mw_soundpack_updater>(
+      soundpack(), [this](const std::string& line) { kesl_show_player_line(*command_host(), line); });
+  components_.add(*soundpack_updater_);
 
   SetBackgroundColour(*wxBLACK);
   focus_input_window();

@@ -30,6 +30,8 @@ class kesl_game_session;
 class kesl_game_connection_commands;
 class kesl_mw_session_ports;
 class kesl_mw_settings_view;
+class kesl_mw_soundpack_updater;
+class kesl_soundpack;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -72,6 +74,8 @@ class kesl_mw : public kesl_frame {
   kesl_command_host* command_host() const;
   // Where a feature registers for start, geometry and stop.
   kesl_component_list& components() { return components_; }
+  // The sounds and music the server asks for, and the updater of their pack.
+  kesl_soundpack& soundpack() { return *soundpack_; }
 
   bool construction_finished() const;
   bool relayout_pending() const { return relayout_pending_; }
@@ -123,6 +127,8 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;
   std::unique_ptr<kesl_mw_command_host> commands_;
+  std::unique_ptr<kesl_soundpack> soundpack_;
+  std::unique_ptr<kesl_mw_soundpack_updater> soundpack_updater_;
 };
 
 // The main window while it exists, else nullptr.
