@@ -40,8 +40,11 @@ class e2e_client_harness {
   // Something else in the loop of every wait (a proxy, a scripted peer).
   void add_pump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
 
-  // Starts the client pointed at 127.0.0.1:`port`.
+  // Starts the client pointed at 127.0.0.1:`port`, with the extra
+  // arguments and environment entries ("NAME=value") added below.
   bool start_client(int port);
+  void add_client_argument(const std::string& argument) { client_arguments_.push_back(argument); }
+  void add_client_environment(const std::string& entry) { client_environment_.push_back(entry); }
   bool client_running();
   // Waits up to `max_ms` for the client to end by itself; its exit status.
   bool wait_client_exit(int max_ms, int* status);
@@ -73,6 +76,8 @@ class e2e_client_harness {
   std::unique_ptr<kesl_demo_server> world_;
   int world_port_ = 0;
   std::vector<std::function<void()>> pumps_;
+  std::vector<std::string> client_arguments_;
+  std::vector<std::string> client_environment_;
   int dump_serial_ = 0;
 };
 
