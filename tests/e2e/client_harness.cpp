@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +138,14 @@ bool e2e_client_harness::start_client(int port) {
   const char* path = VELLMOOR_CLIENT_EXECUTABLE;
   std::string server_flag = "--server";
   std::vector<char*> arguments{const_cast<char*>(path), server_flag.data(), const_cast<char*>(server.c_str())};
+  // The sound pack updater stays on loopback too: a port where nothing
+  // listens, unless the test serves a pack.
+  std::string soundpack_flag = "--soundpack-server";
+  std::string no_soundpack = "127.0.0.1:1";
+  if (std::find(client_arguments_.begin(), client_arguments_.end(), soundpack_flag) == client_arguments_.end()) {
+    arguments.push_back(soundpack_flag.data());
+    arguments.push_back(no_soundpack.data());
+  }
   for (std::string& argument : client_arguments_) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
   const int result = posix_spawn(&client_, path, &actions, nullptr, arguments.data(), env_pointers.data());

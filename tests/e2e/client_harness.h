@@ -41,7 +41,9 @@ class e2e_client_harness {
   void add_pump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
 
   // Starts the client pointed at 127.0.0.1:`port`, with the extra
-  // arguments and environment entries ("NAME=value") added below.
+  // arguments and environment entries ("NAME=value") added below. Without a
+  // "--soundpack-server" among them the sound pack updater is given a
+  // loopback port where nothing listens.
   bool start_client(int port);
   void add_client_argument(const std::string& argument) { client_arguments_.push_back(argument); }
   void add_client_environment(const std::string& entry) { client_environment_.push_back(entry); }
