@@ -337,6 +337,7 @@ bool kesl_soundpack::start_updater(int verbosity, const char* host, int port, co
   updater_->set_verbosity(verbosity);
   updater_->set_port(port);
   if (updater_messages_) updater_->set_player_messages(updater_messages_);
+  if (updater_first_delay_ms_ >= 0) updater_->first_delay_ms = updater_first_delay_ms_;
   return updater_->set_remote_host_parameters(host, remote_path, manifest_name) && updater_->start();
 }
 

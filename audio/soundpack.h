@@ -14,6 +14,7 @@
 // configuration directory directly.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,8 @@ class kesl_soundpack {
   // http://host:port/remote_path/manifest_name, once. Lines for the player
   // (set before starting) are run on the main thread.
   void set_updater_messages(std::function<void(const std::string&)> messages);
+  // The wait before the updater's first pass (default: the updater's own).
+  void set_updater_first_delay_ms(int64_t ms) { updater_first_delay_ms_ = ms; }
   bool start_updater(int verbosity, const char* host, int port, const char* remote_path, const char* manifest_name);
   // Asks the updater to stop and waits up to `wait_ms` for its thread to end
   // (its waits end within a fraction of a second). Destruction waits up to
@@ -107,5 +110,6 @@ class kesl_soundpack {
   std::string development_root_;
   bool has_development_root_ = false;
   std::function<void(const std::string&)> updater_messages_;
+  int64_t updater_first_delay_ms_ = -1;  // negative: the updater's default
   std::unique_ptr<kesl_soundpack_updater> updater_;
 };

@@ -12,6 +12,7 @@
 #include "app/wx/mw_audio.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
+#include "app/wx/mw_soundpack_updater.h"
 #include "app/wx/test_control.h"
 #include "config/config_directory.h"
 #include "config/system_config.h"
@@ -59,12 +60,17 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
                                                  kesl_client_system_config::instance());
   connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());
   commands_ = std::make_unique<kesl_mw_commands>(*this, *session_ports_, *input_window_, *connection_commands_);
+  soundpack_updater_ = std::make_unique<kesl_mw_soundpack_updater>(
+      soundpack(), [this](const std::string& line) { kesl_show_player_line(session_ports_->main_display(), line); });
+  components_.add(*soundpack_updater_);
 
   SetBackgroundColour(*wxBLACK);
   focus_input_window();
   construction_done = true;
   start_timers();
 }
+
+kesl_soundpack& kesl_mw::soundpack() { return audio_->soundpack(); }
 
 kesl_mw::~kesl_mw() {
   components_.stop_all();

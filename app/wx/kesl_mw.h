@@ -31,6 +31,8 @@ class kesl_game_connection_commands;
 class kesl_mw_session_ports;
 class kesl_mw_settings_view;
 class kesl_mw_audio;
+class kesl_mw_soundpack_updater;
+class kesl_soundpack;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -75,6 +77,8 @@ class kesl_mw : public kesl_frame {
   kesl_component_list& components() { return components_; }
   // Sound effects, music and the audio output.
   kesl_mw_audio& audio() const { return *audio_; }
+  // The sounds and music the server asks for, and the updater of their pack.
+  kesl_soundpack& soundpack();
 
   bool construction_finished() const;
   bool relayout_pending() const { return relayout_pending_; }
@@ -128,6 +132,7 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;
   std::unique_ptr<kesl_mw_commands> commands_;
+  std::unique_ptr<kesl_mw_soundpack_updater> soundpack_updater_;
 };
 
 // The main window while it exists, else nullptr.

@@ -1,13 +1,16 @@
 // The command line inside the real main window (run under xvfb-run): the
 // input window sits under the main display, Enter runs the line through
-// process_command into the main display, deferred text lands there, and the
-// focus comes back from child windows but not from other top-level windows.
+// process_command into the main display, deferred text lands there, the
+// sound pack's lines for the player land there without moving a scrolled-back
+// view, and the focus comes back from child windows but not from other
+// top-level windows.
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>
 #include <wx/wx.h>
 
+#include <optional>
 #include <string>
 
 #include "support/log_capture.h"
@@ -15,6 +18,7 @@
 #include "app/wx/kesl_mw.h"
 #include "app/wx/kesl_wx.h"
 #include "app/wx/main_window_commands.h"
+#include "app/wx/mw_soundpack_updater.h"
 #include "app/wx/startup_sequence.h"
 #include "config/tessel_config.h"
 #include "display/wx/ansi_display.h"
@@ -134,6 +138,36 @@ TEST_F(main_window_command_test, focus_returns_from_child_windows_only) {
   auto* child = new wxPanel(other);
   EXPECT_FALSE(transfer_focus_main(child));
   other->Destroy();
+}
+
+TEST_F(main_window_command_test, player_lines_keep_a_scrolled_back_view_where_it_is) {
+  kesl_main_ansi_display& display = *window->main_display();
+  for (int i = 0; i < 300; ++i) display.display_text(("line " + std::to_string(i) + "\n").c_str());
+  display.scroll_up(50);
+  ASSERT_FALSE(display.is_following());
+  const size_t view = display.model().view_position();
+
+  kesl_show_player_line(*window->command_ports()->display, "Sound pack: 7 files updated.");
+
+  EXPECT_FALSE(display.is_following());
+  EXPECT_EQ(display.model().view_position(), view);
+  const std::string text = all_shown();
+  EXPECT_EQ(text.substr(text.size() - 29), "Sound pack: 7 files updated.\n");
+}
+
+TEST(soundpack_test_first_delay, only_whole_milliseconds_in_bounds_count) {
+  const struct {
+    const char* value;
+    std::optional<int64_t> expected;
+  } cases[] = {
+      {nullptr, std::nullopt}, {"", std::nullopt},     {"0", 0},           {"250", 250},
+      {"5000", 5000},          {"5001", std::nullopt}, {"-1", std::nullopt}, {"12ms", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    EXPECT_EQ(kesl_soundpack_test_first_delay(c.value), c.expected);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,10 @@ bool e2e_client_harness::start_client(int port) {
     if (value.rfind("APPDATA=", 0) == 0 || value.rfind("VELLMOOR_TEST_CONTROL=", 0) == 0 ||
         value.rfind("HOME=", 0) == 0 || value.rfind("ALSA_CONFIG_PATH=", 0) == 0)
       continue;
+    bool replaced = false;
+    for (const std::string& entry : client_environment_)
+      replaced |= value.compare(0, entry.find('=') + 1, entry, 0, entry.find('=') + 1) == 0;
+    if (replaced) continue;
     environment.push_back(value);
   }
   environment.push_back(appdata);
@@ -145,6 +150,7 @@ bool e2e_client_harness::start_client(int port) {
   environment.push_back(control);
   environment.push_back("GDK_SCALE=1");
   environment.push_back("NO_AT_BRIDGE=1");
+  for (const std::string& entry : client_environment_) environment.push_back(entry);
   std::vector<char*> env_pointers;
   for (std::string& value : environment) env_pointers.push_back(value.data());
   env_pointers.push_back(nullptr);
@@ -157,8 +163,17 @@ bool e2e_client_harness::start_client(int port) {
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   const char* path = VELLMOOR_CLIENT_EXECUTABLE;
   std::string server_flag = "--server";
-  std::vector<char*> arguments{const_cast<char*>(path), server_flag.data(), const_cast<char*>(server.c_str()),
-                               nullptr};
+  std::vector<char*> arguments{const_cast<char*>(path), server_flag.data(), const_cast<char*>(server.c_str())};
+  // The sound pack updater stays on loopback too: a port where nothing
+  // listens, unless the test serves a pack.
+  std::string soundpack_flag = "--soundpack-server";
+  std::string no_soundpack = "127.0.0.1:1";
+  if (std::find(client_arguments_.begin(), client_arguments_.end(), soundpack_flag) == client_arguments_.end()) {
+    arguments.push_back(soundpack_flag.data());
+    arguments.push_back(no_soundpack.data());
+  }
+  for (std::string& argument : client_arguments_) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
   const int result = posix_spawn(&client_, path, &actions, nullptr, arguments.data(), env_pointers.data());
   posix_spawn_file_actions_destroy(&actions);
   if (result != 0) client_ = -1;

@@ -46,10 +46,15 @@ class e2e_client_harness {
   // Replaces the ".asoundrc" of the client's HOME (before start_client).
   bool set_asoundrc(const std::string& text);
 
-  // Starts the client pointed at 127.0.0.1:`port`. The demo sound pack's
-  // files are copied to the configuration directory's "soundpack" first,
-  // where missing.
+  // Starts the client pointed at 127.0.0.1:`port`, with the extra
+  // arguments and environment entries ("NAME=value") added below. The demo
+  // sound pack's files are copied to the configuration directory's
+  // "soundpack" first, where missing. Without a "--soundpack-server" among
+  // the arguments the sound pack updater is given a loopback port where
+  // nothing listens.
   bool start_client(int port);
+  void add_client_argument(const std::string& argument) { client_arguments_.push_back(argument); }
+  void add_client_environment(const std::string& entry) { client_environment_.push_back(entry); }
   bool client_running();
   // Waits up to `max_ms` for the client to end by itself; its exit status.
   bool wait_client_exit(int max_ms, int* status);
@@ -82,6 +87,8 @@ class e2e_client_harness {
   std::unique_ptr<kesl_demo_server> world_;
   int world_port_ = 0;
   std::vector<std::function<void()>> pumps_;
+  std::vector<std::string> client_arguments_;
+  std::vector<std::string> client_environment_;
   int dump_serial_ = 0;
 };
 

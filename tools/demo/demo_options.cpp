@@ -26,7 +26,7 @@ bool read_port(const std::string& text, int* port) {
 
 const char* kesl_demo_usage() {
   return "usage: vellmoor-demo [--port N] [--address A.B.C.D] [--keys DIR] [--allow-flood] [--flood-on-connect N]\n"
-         "                     [--log FILE] [--http-port N] [--soundpack DIR]\n"
+         "                     [--log FILE] [--http-port N] [--soundpack DIR] [--stall-file NAME]\n"
          "  --port N          port to listen on (default 3103; 0 picks a free one)\n"
          "  --address A.B.C.D address to listen on (default 127.0.0.1)\n"
          "  --keys DIR        trust.pub and server.key from DIR (default: the development set)\n"
@@ -35,6 +35,7 @@ const char* kesl_demo_usage() {
          "  --log FILE        debug log file (default: standard error)\n"
          "  --http-port N     serve the sound pack over HTTP on this port (0 picks a free one)\n"
          "  --soundpack DIR   the sound pack to serve (default: the one made with the build)\n"
+         "  --stall-file NAME for tests: the download of this pack file hangs half-way\n"
          "The first line printed is \"listening on ADDRESS:PORT\"; with --http-port the second is\n"
          "\"sound pack on http://ADDRESS:PORT/soundpack/\". SIGINT or SIGTERM stops the world.\n";
 }
@@ -109,6 +110,13 @@ int kesl_demo_parse_arguments(const std::vector<std::string>& arguments, kesl_de
         return demo_parse_error;
       }
       settings->soundpack_dir = value;
+    } else if (option == "--stall-file") {
+      if (!take_value()) return demo_parse_error;
+      if (value.empty()) {
+        *error = "--stall-file needs a file name of the sound pack";
+        return demo_parse_error;
+      }
+      settings->stall_soundpack_file = value;
     } else if (option == "--log") {
       if (!take_value()) return demo_parse_error;
       if (value.empty()) {

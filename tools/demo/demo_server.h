@@ -26,6 +26,7 @@ struct kesl_demo_settings {
   std::string log_file;                // debug log; empty: standard error
   int http_port = -1;                  // the sound pack's web server: -1 none, 0 any free port
   std::string soundpack_dir;           // the pack it serves; empty: the one made with the build
+  std::string stall_soundpack_file;    // for tests: a pack file whose download hangs half-way
 };
 
 // The trust key and the server's key pair: from `keys_dir`/trust.pub and

@@ -107,7 +107,7 @@ class kesl_demo_soundpack_server::connection {
     handlers.content_body_get_tx_data = [](kesl_http_data_processor_oline*, void* user, char* buffer, int max,
                                            bool* end) {
       auto* self = static_cast<connection*>(user);
-      const std::size_t count = std::min(static_cast<std::size_t>(max), self->body.size() - self->body_at);
+      const std::size_t count = std::min(static_cast<std::size_t>(max), self->body_end() - self->body_at);
       std::memcpy(buffer, self->body.data() + self->body_at, count);
       self->body_at += count;
       *end = self->body_at == self->body.size();
@@ -152,6 +152,9 @@ class kesl_demo_soundpack_server::connection {
   }
 
   bool all_sent() const { return pending_at == pending.size() && !processor.has_output(); }
+  // Where sending the body stops: its end, or the point where it stalls.
+  std::size_t body_end() const { return std::min(body.size(), stall_at); }
+  bool stalled() const { return body_at < body.size() && body_at >= stall_at; }
 
   kesl_http_data_processor_oline processor;
   bool request_complete = false;
@@ -159,6 +162,7 @@ class kesl_demo_soundpack_server::connection {
   bool close_wanted = false;
   std::string body;
   std::size_t body_at = 0;
+  std::size_t stall_at = std::string::npos;
   std::string pending;
   std::size_t pending_at = 0;
 
@@ -215,7 +219,8 @@ void kesl_demo_soundpack_server::run_pass() {
     if (keep && peer.request_complete && !peer.answered) answer(peer);
     if (keep) keep = peer.send_pending();
     // One answer per connection: it closes once the answer has gone.
-    if (keep && (peer.answered || peer.close_wanted || peer.processor.failed()) && peer.all_sent()) keep = false;
+    if (keep && (peer.answered || peer.close_wanted || peer.processor.failed()) && peer.all_sent() && !peer.stalled())
+      keep = false;
     it = keep ? it + 1 : connections_.erase(it);
   }
 }
@@ -235,6 +240,7 @@ void kesl_demo_soundpack_server::answer(connection& peer) {
     }
   }
   if (status != 200) peer.body.clear();
+  if (status == 200 && !stalled_name_.empty() && name == stalled_name_) peer.stall_at = peer.body.size() / 2;
   peer.processor.start_http_response(status, status == 200 ? "OK" : "Not Found",
                                      static_cast<int64_t>(peer.body.size()), false);
   served_.push_back({"/" + raw, status});

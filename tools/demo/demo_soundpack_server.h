@@ -27,6 +27,10 @@ class kesl_demo_soundpack_server {
   // Reads the pack, makes its manifest and listens on address:port (0: any).
   bool start(const std::string& pack_dir, const std::string& address, int port, std::string* error);
   int port() const { return port_; }
+  // For tests of a download that hangs: the file of this name (as in the
+  // manifest) is answered with its full length announced but only the first
+  // half of its body, and the connection then stays open, silent.
+  void stall_file(const std::string& name) { stalled_name_ = name; }
   void run_pass();
   void stop();
 
@@ -39,6 +43,7 @@ class kesl_demo_soundpack_server {
   void answer(connection& peer);
 
   std::string pack_dir_;
+  std::string stalled_name_;
   std::string manifest_text_;
   std::string manifest_gzip_;
   int listener_ = -1;

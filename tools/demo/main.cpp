@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vellmoor-demo: %s\n", error.c_str());
       return 1;
     }
+    if (!settings.stall_soundpack_file.empty()) soundpack.stall_file(settings.stall_soundpack_file);
     std::printf("sound pack on http://%s:%d/soundpack/\n", settings.address.c_str(), soundpack.port());
   }
   std::fflush(stdout);
