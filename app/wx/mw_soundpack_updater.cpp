@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/text_screens.h"
+#include "session/session_ports.h"
 #include "audio/soundpack.h"
 #include "config/config_directory.h"
 #include "core/log.h"
