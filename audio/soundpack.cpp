@@ -308,6 +308,7 @@ void kesl_soundpack::set_music_suspended(bool suspended) {
   walk_music_channels(suspended);
   // The switch holds whether or not a channel existed yet.
   music_suspended_ = suspended;
+}
 
 void kesl_soundpack::set_updater_messages(std::function<void(const std::string&)> messages) {
   updater_messages_ = std::move(messages);
