@@ -11,6 +11,7 @@
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
+#include "app/wx/mw_status_widgets.h"
 #include "app/wx/test_control.h"
 #include "config/config_directory.h"
 #include "config/system_config.h"
@@ -50,7 +51,10 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
   create_text_windows();
   settings_view_ = std::make_unique<kesl_mw_settings_view>(*this, TesselConfig::instance());
+  create_status_widgets();
   session_ports_ = std::make_unique<kesl_mw_session_ports>(*this, *main_display_, *input_window_);
+  session_ports_->set_status_views(*status_widgets_, *status_widgets_,
+                                   [this] { status_widgets_->flash_status_display(); });
   session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
                                                  kesl_client_system_config::instance());
   connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());
@@ -67,6 +71,7 @@ kesl_mw::~kesl_mw() {
   commands_.reset();
   connection_commands_.reset();
   session_.reset();
+  status_widgets_.reset();
   settings_view_.reset();
   main_loop_timer_.Stop();
   save_timer_.Stop();

@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 
 #include "app/component_list.h"
+#include "app/window_layout.h"
 #include "app/deferred_text.h"
 #include "app/exit_countdown.h"
 #include "app/process_command.h"
@@ -30,6 +31,7 @@ class kesl_game_session;
 class kesl_game_connection_commands;
 class kesl_mw_session_ports;
 class kesl_mw_settings_view;
+class kesl_mw_status_widgets;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -70,6 +72,10 @@ class kesl_mw : public kesl_frame {
   // What the client commands act on; the menus show the keyboard list and
   // the version screen through it (app/text_screens.h).
   kesl_command_host* command_host() const;
+  // The status bar, status display and group display.
+  kesl_mw_status_widgets* status_widgets() const { return status_widgets_.get(); }
+  // What the pure layout is given: client size, settings, widgets built so far.
+  kesl_layout::input layout_input() const;
   // Where a feature registers for start, geometry and stop.
   kesl_component_list& components() { return components_; }
 
@@ -83,6 +89,9 @@ class kesl_mw : public kesl_frame {
  private:
   // The main display and the input window under it (main_window_commands.cpp).
   void create_text_windows();
+  // The status bar, status display and group display, after the text windows
+  // so that the embedded group display lies above the main display.
+  void create_status_widgets();
   void start_timers();
   void connect_to_game_server();
   // The one way the window goes: features record their geometry and stop,
@@ -119,6 +128,7 @@ class kesl_mw : public kesl_frame {
   kesl_main_ansi_display* main_display_ = nullptr;
   kesl_input_window* input_window_ = nullptr;
   std::unique_ptr<kesl_mw_settings_view> settings_view_;
+  std::unique_ptr<kesl_mw_status_widgets> status_widgets_;
   std::unique_ptr<kesl_mw_session_ports> session_ports_;
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;

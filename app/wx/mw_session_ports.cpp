@@ -72,6 +72,9 @@ class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
   void request_relayout() override { window_.request_relayout(); }
   void layout_and_refresh_now() override { window_.layout_now(); }
   void alert_sound() override { wxBell(); }
+  void flash_widget(kesl_session_widget which) override {
+    if (which == kesl_session_widget::status_display && flash_status_display) flash_status_display();
+  }
   void run_menu_command(const char* text) override { window_.process_command(text, false); }
   void confirm_disconnect(kesl_session_state state) override {
     // The confirmation dialogs are not built yet; without one nothing happens,
@@ -79,6 +82,8 @@ class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
     kesl_log_at(2, "kesl_mw::verify_disconnect - no confirmation dialog for state %d yet\n",
                 kesl_state_number(state));
   }
+
+  std::function<void()> flash_status_display;
 
  private:
   kesl_mw& window_;
@@ -96,3 +101,10 @@ kesl_mw_session_ports::kesl_mw_session_ports(kesl_mw& window, kesl_main_ansi_dis
 }
 
 kesl_mw_session_ports::~kesl_mw_session_ports() = default;
+
+void kesl_mw_session_ports::set_status_views(kesl_status_view_port& status, kesl_group_view_port& group,
+                                             std::function<void()> flash_status_display) {
+  ports_.status = &status;
+  ports_.group = &group;
+  window_->flash_status_display = std::move(flash_status_display);
+}

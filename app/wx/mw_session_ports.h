@@ -4,6 +4,7 @@
 // Every other slot of the session's ports keeps its do-nothing default until
 // its feature is built.
 
+#include <functional>
 #include <memory>
 
 #include "session/session_ports.h"
@@ -21,6 +22,10 @@ class kesl_mw_session_ports {
 
   // The ports, valid while this object lives.
   const kesl_session_ports& ports() const { return ports_; }
+
+  // The status widgets' ports and their flash; before the session takes the ports.
+  void set_status_views(kesl_status_view_port& status, kesl_group_view_port& group,
+                        std::function<void()> flash_status_display);
 
  private:
   class main_display_view;
