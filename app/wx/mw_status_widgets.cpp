@@ -148,8 +148,10 @@ void kesl_mw_status_widgets::reset() {
 void kesl_mw_status_widgets::parse(const char* data, std::size_t length) {
   const bool was_shown = group_display_->IsShown();
   const bool height_changed = group_display_->update(data, length);
-  // A new height, or a panel that update showed, needs its tile.
-  if (height_changed || was_shown != group_display_->IsShown()) relayout_();
+  const bool now_shown = group_display_->IsShown();
+  // A panel that update showed appears once the layout has given it its tile.
+  if (now_shown && !was_shown) group_display_->Hide();
+  if (height_changed || was_shown != now_shown) relayout_();
 }
 
 void kesl_mw_status_widgets::clear() {
