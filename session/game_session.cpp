@@ -57,6 +57,11 @@ void kesl_game_session::display_refresh() {
 void kesl_game_session::reset_game_widgets() {
   ports_.window->update_map_menu_items();
   ports_.buttons->enable_fkey_buttons(false);
+  // The next character's first numbers must repaint even when they equal
+  // the last ones shown before the reset.
+  values_ = kesl_status_values{};
+  values_.hp = values_.mana = values_.move = -1;
+  values_.max_hp = values_.max_mana = values_.max_move = 1;
   ports_.status->reset();
   ports_.group->clear();
 }

@@ -13,6 +13,7 @@
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/mw_soundpack_updater.h"
+#include "app/wx/mw_status_widgets.h"
 #include "app/wx/test_control.h"
 #include "config/config_directory.h"
 #include "config/system_config.h"
@@ -54,8 +55,11 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   settings_view_ = std::make_unique<kesl_mw_settings_view>(*this, TesselConfig::instance());
   audio_ = std::make_unique<kesl_mw_audio>(TesselConfig::instance(), kesl_the_main_loop());
   components_.add(*audio_);
+  create_status_widgets();
   session_ports_ = std::make_unique<kesl_mw_session_ports>(*this, *main_display_, *input_window_);
   session_ports_->use_audio(audio_->session_port(), audio_->walk_fail_port());
+  session_ports_->set_status_views(*status_widgets_, *status_widgets_,
+                                   [this] { status_widgets_->flash_status_display(); });
   session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
                                                  kesl_client_system_config::instance());
   connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());
@@ -77,6 +81,7 @@ kesl_mw::~kesl_mw() {
   commands_.reset();
   connection_commands_.reset();
   session_.reset();
+  status_widgets_.reset();
   settings_view_.reset();
   main_loop_timer_.Stop();
   save_timer_.Stop();

@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 
 #include "app/component_list.h"
+#include "app/window_layout.h"
 #include "app/deferred_text.h"
 #include "app/exit_countdown.h"
 #include "app/process_command.h"
@@ -33,6 +34,7 @@ class kesl_mw_settings_view;
 class kesl_mw_audio;
 class kesl_mw_soundpack_updater;
 class kesl_soundpack;
+class kesl_mw_status_widgets;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -73,6 +75,10 @@ class kesl_mw : public kesl_frame {
   // What the client commands act on; the menus show the keyboard list and
   // the version screen through it (app/text_screens.h).
   const kesl_command_ports* command_ports() const;
+  // The status bar, status display and group display.
+  kesl_mw_status_widgets* status_widgets() const { return status_widgets_.get(); }
+  // What the pure layout is given: client size, settings, widgets built so far.
+  kesl_layout::input layout_input() const;
   // Where a feature registers for start, geometry and stop.
   kesl_component_list& components() { return components_; }
   // Sound effects, music and the audio output.
@@ -90,6 +96,9 @@ class kesl_mw : public kesl_frame {
  private:
   // The main display and the input window under it (main_window_commands.cpp).
   void create_text_windows();
+  // The status bar, status display and group display, after the text windows
+  // so that the embedded group display lies above the main display.
+  void create_status_widgets();
   void start_timers();
   void connect_to_game_server();
   // The one way the window goes: features record their geometry and stop,
@@ -128,6 +137,7 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_mw_settings_view> settings_view_;
   // Before the session's ports: the session plays through it to its end.
   std::unique_ptr<kesl_mw_audio> audio_;
+  std::unique_ptr<kesl_mw_status_widgets> status_widgets_;
   std::unique_ptr<kesl_mw_session_ports> session_ports_;
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;

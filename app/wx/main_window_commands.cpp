@@ -5,12 +5,15 @@
 #include "app/browser_request.h"
 #include "app/command_line.h"
 #include "app/text_screens.h"
+#include "app/window_layout.h"
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_session_ports.h"
+#include "app/wx/mw_status_widgets.h"
 #include "config/config_directory.h"
 #include "config/tessel_config.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
+#include "widgets/wx/status_bar.h"
 
 namespace {
 
@@ -95,6 +98,9 @@ void kesl_mw::create_text_windows() {
   tessel_ansi_window_hooks hooks;
   hooks.open_url = [](const char* url) { open_url(url); };
   hooks.paste_clipboard = [this] { input_window_->editor()->manual_clipboard_paste(); };
+  hooks.scroll_lock_changed = [this] {
+    if (status_widgets_) status_widgets_->scroll_lock_changed(!main_display_->is_following());
+  };
   main_display_->set_hooks(std::move(hooks));
 }
 
@@ -117,17 +123,61 @@ void kesl_mw::show_deferred_text(const char* text) {
   main_display_->refresh();
 }
 
-// The central column: the main display over the input window. The full
-// tiling (button columns, bars, automap, channel window) is added around it
-// by the window layout.
+void kesl_mw::create_status_widgets() {
+  status_widgets_ = std::make_unique<kesl_mw_status_widgets>(
+      *this, TesselConfig::instance(), [this] { request_relayout(); },
+      [this] { return session_ && session_state() == kesl_session_state::logged_in; });
+  // A click on the lock icon lets the main display follow the newest text again.
+  status_widgets_->status_bar()->set_unlock_handler([this] { main_display_->follow_end(); });
+}
+
+kesl_layout::input kesl_mw::layout_input() const {
+  const TesselConfig& config = TesselConfig::instance();
+  kesl_layout::input in;
+  GetClientSize(&in.client_width, &in.client_height);
+  in.last_width = last_client_width_;
+  in.last_height = last_client_height_;
+  kesl_layout::settings& s = in.config;
+  s.current_layout = config.get_current_layout();
+  s.automap_docked = config.get_automap_docked() != 0;
+  s.automap_display = config.get_automap_display() != 0;
+  s.group_status_display = config.get_group_status_display();
+  s.direction_button_enable = config.get_direction_button_enable() != 0;
+  s.hint_button_enable = config.get_hint_button_enable() != 0;
+  s.fkey_button_display = config.get_fkey_button_display() != 0;
+  s.popup_display = config.get_popup_display() != 0;
+  s.status_bar = config.get_status_bar() != 0;
+  s.hpbar_enable = config.get_hpbar_enable() != 0;
+  s.exp_display = config.get_exp_display() != 0;
+  s.enemy_hpbar_enable = config.get_enemy_hpbar_enable() != 0;
+  s.channel_window_enable = config.get_channel_window_enable() != 0;
+  s.channel_window_height = config.get_channel_window_height();
+  s.input_height = config.get_input_height();
+  s.mw_scrollbar_enable = config.get_mw_scrollbar_enable() != 0;
+  // Only the widgets built so far take room.
+  in.present.status_bar = status_widgets_ != nullptr;
+  in.present.status_display = status_widgets_ != nullptr;
+  in.present.group_display = status_widgets_ != nullptr;
+  in.group_height = status_widgets_ ? status_widgets_->group_height() : 0;
+  in.session_state = session_ ? kesl_state_number(session_state()) : 0;
+  return in;
+}
+
+// Tiles the client area as the pure layout says, for the widgets that exist.
 void kesl_mw::layout_window() {
   if (!main_display_ || !input_window_) return;
   int width = 0;
   int height = 0;
   GetClientSize(&width, &height);
   if (width <= 0 || height <= 0) return;
-  const int input_height = std::clamp(TesselConfig::instance().get_input_height(), 1, std::max(1, height - 1));
-  input_window_->set_rect(0, height - input_height, width, input_height);
-  main_display_->set_rect(0, 0, width, std::max(1, height - input_height));
+  kesl_layout::input in = layout_input();
+  // The input line never takes the whole window.
+  in.config.input_height = std::clamp(in.config.input_height, 1, std::max(1, height - 1));
+  const kesl_layout::result tiles = kesl_layout::layout(in);
+  const kesl_layout::rect& input = tiles.input_window.r;
+  input_window_->set_rect(input.x, input.y, input.width, input.height);
+  const kesl_layout::rect& main = tiles.main_display.r;
+  main_display_->set_rect(main.x, main.y, main.width, main.height);
+  if (status_widgets_) status_widgets_->apply_layout(tiles);
   main_display_->follow_end();
 }

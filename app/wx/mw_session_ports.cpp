@@ -92,6 +92,9 @@ class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
   void request_relayout() override { window_.request_relayout(); }
   void layout_and_refresh_now() override { window_.layout_now(); }
   void alert_sound() override { wxBell(); }
+  void flash_widget(kesl_session_widget which) override {
+    if (which == kesl_session_widget::status_display && flash_status_display) flash_status_display();
+  }
   void run_menu_command(const char* text) override { window_.process_command(text, false); }
   void confirm_disconnect(kesl_session_state state) override {
     // The confirmation dialogs are not built yet; without one nothing happens,
@@ -99,6 +102,8 @@ class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
     kesl_log_at(2, "kesl_mw::verify_disconnect - no confirmation dialog for state %d yet\n",
                 kesl_state_number(state));
   }
+
+  std::function<void()> flash_status_display;
 
  private:
   kesl_mw& window_;
@@ -122,4 +127,11 @@ kesl_main_display_port& kesl_mw_session_ports::main_display() { return *main_vie
 void kesl_mw_session_ports::use_audio(kesl_audio_port& audio, kesl_automap_view_port& walk_fail) {
   ports_.audio = &audio;
   ports_.automap = &walk_fail;
+}
+
+void kesl_mw_session_ports::set_status_views(kesl_status_view_port& status, kesl_group_view_port& group,
+                                             std::function<void()> flash_status_display) {
+  ports_.status = &status;
+  ports_.group = &group;
+  window_->flash_status_display = std::move(flash_status_display);
 }

@@ -5,6 +5,7 @@
 // Every other slot of the session's ports keeps its do-nothing default until
 // its feature is built.
 
+#include <functional>
 #include <memory>
 
 #include "app/command_ports.h"
@@ -29,6 +30,10 @@ class kesl_mw_session_ports {
   const kesl_session_ports& ports() const { return ports_; }
   // The same main display, as the commands and keys drive it.
   kesl_main_display_port& main_display();
+
+  // The status widgets' ports and their flash; before the session takes the ports.
+  void set_status_views(kesl_status_view_port& status, kesl_group_view_port& group,
+                        std::function<void()> flash_status_display);
 
  private:
   class main_display_view;

@@ -9,16 +9,23 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <wx/event.h>
 #include <wx/string.h>
 
 #include "app/main_loop.h"
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_audio.h"
 #include "audio/audio_output.h"
+#include "app/wx/mw_status_widgets.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
+#include "widgets/wx/embedded_window.h"
+#include "widgets/wx/group_display.h"
+#include "widgets/wx/status_bar.h"
+#include "widgets/wx/status_display.h"
 
 namespace {
 
@@ -70,6 +77,81 @@ bool write_file_whole(const std::string& path, const std::string& content) {
   return ok;
 }
 
+kesl_embedded_window* embedded_named(std::string_view name) {
+  for (kesl_embedded_window* window : kesl_embedded_window::registry_snapshot())
+    if (std::string(window->GetName().utf8_str()) == name) return window;
+  return nullptr;
+}
+
+// The name runs up to the last `words` blank-separated words of the line.
+bool split_tail(std::string_view line, int words, std::string_view* name, std::vector<std::string>* tail) {
+  std::size_t end = line.size();
+  for (int i = 0; i < words; ++i) {
+    const std::size_t blank = line.rfind(' ', end == 0 ? 0 : end - 1);
+    if (blank == std::string_view::npos || blank == 0) return false;
+    tail->insert(tail->begin(), std::string(line.substr(blank + 1, end - blank - 1)));
+    end = blank;
+  }
+  *name = line.substr(0, end);
+  return !name->empty();
+}
+
+std::string ppm_of(const kesl_bitmap& bitmap) {
+  const int width = bitmap.GetWidth();
+  const int height = bitmap.GetHeight();
+  std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  out.reserve(out.size() + static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const kesl_pixel p = bitmap.GetPixel(x, y);
+      out += static_cast<char>(p.r);
+      out += static_cast<char>(p.g);
+      out += static_cast<char>(p.b);
+    }
+  }
+  return out;
+}
+
+void shot(std::string_view arguments) {
+  std::string_view name;
+  std::vector<std::string> tail;
+  kesl_embedded_window* window = nullptr;
+  if (split_tail(arguments, 1, &name, &tail)) window = embedded_named(name);
+  if (!window) {
+    kesl_log_at(1, "test control: shot wants a window name and a path.\n");
+    return;
+  }
+  window->render(window->back_buffer());
+  if (!write_file_whole(tail[0], ppm_of(window->back_buffer())))
+    kesl_log_at(1, "test control: cannot write the shot to '%s'.\n", tail[0].c_str());
+}
+
+void mouse(std::string_view arguments, bool click) {
+  std::string_view name;
+  std::vector<std::string> tail;
+  kesl_embedded_window* window = nullptr;
+  if (split_tail(arguments, 2, &name, &tail)) window = embedded_named(name);
+  if (!window) {
+    kesl_log_at(1, "test control: click and move want a window name, x and y.\n");
+    return;
+  }
+  const int x = std::atoi(tail[0].c_str());
+  const int y = std::atoi(tail[1].c_str());
+  auto send = [&](wxEventType type, bool left_down) {
+    wxMouseEvent event(type);
+    event.SetEventObject(window);
+    event.SetPosition(wxPoint(x, y));
+    event.m_leftDown = left_down;
+    window->ProcessWindowEvent(event);
+  };
+  if (click) {
+    send(wxEVT_LEFT_DOWN, true);
+    send(wxEVT_LEFT_UP, false);
+  } else {
+    send(wxEVT_MOTION, false);
+  }
+}
+
 void type_line(kesl_mw& window, std::string_view text) {
   kesl_input_window* input = window.input_window();
   if (!input || !input->editor()) {
@@ -98,6 +180,12 @@ void run_line(kesl_mw& window, std::string_view line) {
       return;
     }
     for (int i = 0; i < count; ++i) sockets->once_a_second_all();
+  } else if (line.substr(0, 5) == "shot ") {
+    shot(line.substr(5));
+  } else if (line.substr(0, 6) == "click ") {
+    mouse(line.substr(6), true);
+  } else if (line.substr(0, 5) == "move ") {
+    mouse(line.substr(5), false);
   } else if (line == "quit") {
     window.system_shutdown_handler();
   } else {
@@ -119,6 +207,20 @@ std::string kesl_test_control_dump_text(kesl_mw& window) {
   out += "sounds_queued " + std::to_string(audio.sounds_queued()) + "\n";
   for (const kesl_mw_audio::channel_state& channel : audio.music_channels())
     out += "music_channel " + channel.name + " " + (channel.current_file.empty() ? "-" : channel.current_file) + "\n";
+  for (kesl_embedded_window* embedded : kesl_embedded_window::registry_snapshot()) {
+    const wxRect r = embedded->GetRect();
+    out += "window " + std::string(embedded->IsShownOnScreen() ? "1 " : "0 ") + std::to_string(r.x) + " " +
+           std::to_string(r.y) + " " + std::to_string(r.width) + " " + std::to_string(r.height) + " " +
+           std::string(embedded->GetName().utf8_str()) + "\n";
+  }
+  if (const kesl_mw_status_widgets* status = window.status_widgets()) {
+    out += "group_members " + std::to_string(status->group_display()->members().size()) + "\n";
+    const kesl_status_display_values& values = status->status_display()->values();
+    out += "status_enemy " + std::to_string(values.enemy_hp_percent) + " " + values.enemy_name + "\n";
+    out += "status_icons ";
+    for (bool icon : status->status_bar()->state().icons) out += icon ? '1' : '0';
+    out += "\n";
+  }
   out += "text\n";
   if (kesl_main_ansi_display* display = window.main_display()) {
     const kesl_text_model& model = display->model();

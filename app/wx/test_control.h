@@ -22,11 +22,26 @@
 //                     sounds_queued <n>          (sound effects handed to the mixer)
 //                     music_channel <name> <file>  (one line per channel; file
 //                                                 "-" when it plays nothing)
+//                     window <shown 0|1> <x> <y> <width> <height> <name>
+//                         one per embedded window (status display, status
+//                         bar, sky bar, group display, ...), its rectangle
+//                         in its parent's client coordinates
+//                     group_members <n>
+//                     status_enemy <percent> <name>   (the status display's opponent)
+//                     status_icons <five 0|1>         (the status bar's icons)
 //                     text
 //                     <every line of the main display>
 //   seconds <n>   runs the sockets' once-a-second step <n> more times now
 //                 (1 to 600), so keepalives and transaction time-outs that
 //                 count those steps come due without waiting for the clock
+//   shot <window name> <path>
+//                 renders that embedded window (by its name, e.g. "main
+//                 status bar") and writes its back buffer to <path> as a
+//                 binary PPM (P6), written beside it and renamed
+//   click <window name> <x> <y>
+//   move <window name> <x> <y>
+//                 a left button press and release, or a pointer motion, at
+//                 (x, y) of that window, sent through ProcessWindowEvent
 //   quit          the orderly exit, as the window's close request takes it
 // Unknown lines and lines longer than the limit are logged and ignored.
 

@@ -15,6 +15,7 @@
 
 #include "support/log_capture.h"
 #include "app/main_loop.h"
+#include "app/window_layout.h"
 #include "app/wx/kesl_mw.h"
 #include "app/wx/kesl_wx.h"
 #include "app/wx/main_window_commands.h"
@@ -84,12 +85,19 @@ class main_window_command_test : public ::testing::Test {
 TEST_F(main_window_command_test, the_input_window_sits_under_the_main_display) {
   ASSERT_NE(window->main_display(), nullptr);
   ASSERT_NE(window->input_window(), nullptr);
-  int width = 0;
-  int height = 0;
-  window->GetClientSize(&width, &height);
   const int input_height = TesselConfig::instance().get_input_height();
-  EXPECT_EQ(window->input_window()->GetRect(), wxRect(0, height - input_height, width, input_height));
-  EXPECT_EQ(window->main_display()->GetRect(), wxRect(0, 0, width, height - input_height));
+  const kesl_layout::result tiles = kesl_layout::layout(window->layout_input());
+  const wxRect input = window->input_window()->GetRect();
+  const wxRect main = window->main_display()->GetRect();
+  EXPECT_EQ(input, wxRect(tiles.input_window.r.x, tiles.input_window.r.y, tiles.input_window.r.width,
+                          tiles.input_window.r.height));
+  EXPECT_EQ(main, wxRect(tiles.main_display.r.x, tiles.main_display.r.y, tiles.main_display.r.width,
+                         tiles.main_display.r.height));
+  // One column: the input line under the main display, as wide as it.
+  EXPECT_EQ(input.x, main.x);
+  EXPECT_EQ(input.width, main.width);
+  EXPECT_LT(main.GetBottom(), input.y);
+  EXPECT_EQ(input.height, input_height);
   EXPECT_EQ(window->input_window()->editor()->GetName(), "main input window");
 }
 

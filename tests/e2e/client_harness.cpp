@@ -88,10 +88,11 @@ e2e_client_harness::~e2e_client_harness() {
   if (!root_.empty()) nftw(root_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-bool e2e_client_harness::start_world(int port) {
+bool e2e_client_harness::start_world(int port, int clock_minute) {
   world_ = std::make_unique<kesl_demo_server>();
   kesl_demo_settings settings;
   settings.port = port;
+  settings.clock_minute = clock_minute;
   std::string error;
   if (!world_->start(settings, &error)) {
     std::fprintf(stderr, "demo world did not start: %s\n", error.c_str());
@@ -246,6 +247,60 @@ std::string e2e_client_harness::dump() {
     if (!client_running()) break;
   }
   return {};
+}
+
+bool e2e_client_harness::shot(const std::string& window, e2e_picture* picture) {
+  const std::string path = root_ + "/shot" + std::to_string(++shot_serial_) + ".ppm";
+  if (!send_control("shot " + window + " " + path)) return false;
+  const auto deadline = clock_type::now() + std::chrono::milliseconds(3000);
+  while (clock_type::now() < deadline) {
+    pump();
+    if (::access(path.c_str(), F_OK) == 0) {
+      const std::string data = read_file(path);
+      ::remove(path.c_str());
+      std::istringstream in(data);
+      std::string magic;
+      int maximum = 0;
+      in >> magic >> picture->width >> picture->height >> maximum;
+      in.get();  // the one blank after the header
+      if (magic != "P6" || maximum != 255 || picture->width < 1 || picture->height < 1) return false;
+      const std::size_t bytes = static_cast<std::size_t>(picture->width) * picture->height * 3;
+      const auto at = static_cast<std::size_t>(in.tellg());
+      if (data.size() < at + bytes) return false;
+      picture->rgb = data.substr(at, bytes);
+      return true;
+    }
+    if (!client_running()) break;
+  }
+  return false;
+}
+
+int e2e_picture::count(int r, int g, int b) const {
+  int n = 0;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    if (static_cast<unsigned char>(rgb[i]) == r && static_cast<unsigned char>(rgb[i + 1]) == g &&
+        static_cast<unsigned char>(rgb[i + 2]) == b)
+      ++n;
+  }
+  return n;
+}
+
+bool e2e_window(const std::string& dump, const std::string& name, e2e_window_line* line) {
+  std::istringstream in(dump);
+  std::string text;
+  while (std::getline(in, text) && text != "text") {
+    if (text.rfind("window ", 0) != 0) continue;
+    std::istringstream fields(text.substr(7));
+    int shown = 0;
+    fields >> shown >> line->x >> line->y >> line->width >> line->height;
+    std::string rest;
+    std::getline(fields, rest);
+    if (rest == " " + name) {
+      line->shown = shown != 0;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool e2e_client_harness::wait_dump(const std::function<bool(const std::string&)>& predicate, int max_ms,

@@ -21,6 +21,15 @@
 
 #include "tools/demo/demo_server.h"
 
+// A binary PPM read back: width, height and the red, green, blue bytes.
+struct e2e_picture {
+  int width = 0;
+  int height = 0;
+  std::string rgb;
+  // How many pixels have exactly this colour.
+  int count(int r, int g, int b) const;
+};
+
 class e2e_client_harness {
  public:
   e2e_client_harness();
@@ -33,8 +42,9 @@ class e2e_client_harness {
   const std::string& root() const { return root_; }
   std::string config_dir() const { return root_ + "/appdata/Vellmoor"; }
 
-  // Starts the demo world on `port` (0: a free one). False when it cannot.
-  bool start_world(int port = 0);
+  // Starts the demo world on `port` (0: a free one), its game clock stopped
+  // at `clock_minute` (0 to 1439) or running (-1). False when it cannot.
+  bool start_world(int port = 0, int clock_minute = -1);
   // The world says goodbye and closes everything; it is then gone.
   void stop_world();
   kesl_demo_server* world() { return world_.get(); }
@@ -65,6 +75,9 @@ class e2e_client_harness {
   bool type(const std::string& text) { return send_control("type " + text); }
   // The client's dump (see app/wx/test_control.h); empty when none came.
   std::string dump();
+  // A shot of the embedded window of that name (see app/wx/test_control.h),
+  // read back; false when none came.
+  bool shot(const std::string& window, e2e_picture* picture);
   // Dumps until `predicate` holds or `max_ms` passes; the last dump.
   bool wait_dump(const std::function<bool(const std::string&)>& predicate, int max_ms, std::string* last);
   // Runs the world (and pumps) until `predicate` holds or `max_ms` passes.
@@ -90,11 +103,24 @@ class e2e_client_harness {
   std::vector<std::string> client_arguments_;
   std::vector<std::string> client_environment_;
   int dump_serial_ = 0;
+  int shot_serial_ = 0;
 };
 
 // Whether the dump's main display text contains `text`.
 bool e2e_shows(const std::string& dump, const std::string& text);
-// A line of the dump's header ("session_state", "title", "hidden_input").
+// A line of the dump's header ("session_state", "title", "hidden_input",
+// "group_members", "status_enemy", "status_icons").
 std::string e2e_field(const std::string& dump, const std::string& name);
 // How many times `text` appears in the dump's main display text.
 int e2e_count(const std::string& dump, const std::string& text);
+
+// The dump's line for the embedded window of that name: shown, x, y, width,
+// height; false when the dump has none.
+struct e2e_window_line {
+  bool shown = false;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+bool e2e_window(const std::string& dump, const std::string& name, e2e_window_line* line);

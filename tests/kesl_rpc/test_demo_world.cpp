@@ -507,10 +507,23 @@ std::vector<std::pair<std::string, std::string>> take_packets(kesl_rpc_channel_i
   std::size_t size = 0;
   while (output.take_outgoing_block(&info, &data, &size)) {
     std::string text;
+    const int length = static_cast<int>(size);
     if (info->rpc_service_name() == "text_block") {
       text_block message;
-      message.ParseFromArray(data.get(), static_cast<int>(size));
+      message.ParseFromArray(data.get(), length);
       text = message.text();
+    } else if (info->rpc_service_name() == "kvp") {
+      kv_event message;
+      message.ParseFromArray(data.get(), length);
+      text = message.key();
+    } else if (info->rpc_service_name() == "enemyhp") {
+      tessel_rpc::enemy_hp_data message;
+      message.ParseFromArray(data.get(), length);
+      text = message.enemy_name().empty() ? "" : message.enemy_name() + " " + std::to_string(message.enemy_hp_percent());
+    } else if (info->rpc_service_name() == "skystate") {
+      tessel_rpc::sky_and_time message;
+      message.ParseFromArray(data.get(), length);
+      text = std::to_string(message.minute_of_day()) + " " + message.printed_time_of_day_string();
     }
     packets.emplace_back(info->rpc_service_name(), text);
   }
@@ -547,6 +560,102 @@ TEST(DemoPlayer, AnOverlongLineIsDroppedWhole) {
   EXPECT_EQ(player.stage(), kesl_demo_player::stage_name);
   player.receive_text("aldo\n");
   EXPECT_EQ(player.stage(), kesl_demo_player::stage_password);
+}
+
+// The rows of the last "group" tag in the packets' text; empty when none came.
+std::vector<std::string> last_group_rows(const std::vector<std::pair<std::string, std::string>>& packets) {
+  std::vector<std::string> rows;
+  for (const auto& packet : packets) {
+    const std::string& text = packet.second;
+    for (std::size_t at = text.find(";sgroup;"); at != std::string::npos; at = text.find(";sgroup;", at + 1)) {
+      const std::size_t begin = at + 8;
+      const std::size_t end = text.find(";egroup;", begin);
+      if (end == std::string::npos) break;
+      rows.clear();
+      std::string data = text.substr(begin, end - begin);
+      for (std::size_t start = 0, nl; (nl = data.find('\n', start)) != std::string::npos; start = nl + 1)
+        rows.push_back(data.substr(start, nl - start));
+    }
+  }
+  return rows;
+}
+
+// A player in the world without a network: logged in as Aldo, packets taken.
+struct offline_player {
+  kesl_rpc_channel_interface output;
+  kesl_demo_roster roster;
+  kesl_demo_player player{&output, &roster, false};
+  explicit offline_player(int clock_minute = -1) {
+    player.set_clock_minute(clock_minute);
+    player.begin();
+    player.receive_text("aldo\nsecret\n");
+  }
+  std::vector<std::pair<std::string, std::string>> take() { return take_packets(output); }
+};
+
+std::vector<std::string> values_of(const std::vector<std::pair<std::string, std::string>>& packets,
+                                   const std::string& service) {
+  std::vector<std::string> values;
+  for (const auto& packet : packets)
+    if (packet.first == service) values.push_back(packet.second);
+  return values;
+}
+
+TEST(DemoPlayer, LeadsAGroupThatDismissShrinksAndCallRegrows) {
+  offline_player aldo;
+  EXPECT_EQ(last_group_rows(aldo.take()),
+            (std::vector<std::string>{"120 120 80 100 110 110 Aldo", "90 90 60 60 100 100 Bran",
+                                      "20 20 50 50 0 0 -lantern wisp-"}));
+  aldo.player.receive_text("dismiss\n");
+  EXPECT_EQ(last_group_rows(aldo.take()), (std::vector<std::string>{"120 120 80 100 110 110 Aldo"}));
+  aldo.player.receive_text("dismiss\n");  // nobody left to send away: no new group
+  EXPECT_TRUE(last_group_rows(aldo.take()).empty());
+  aldo.player.receive_text("call\n");
+  EXPECT_EQ(last_group_rows(aldo.take()).size(), 3u);
+}
+
+TEST(DemoPlayer, SparFightsTheDummyRoundByRoundUntilItFalls) {
+  offline_player aldo;
+  aldo.take();
+  aldo.player.receive_text("spar\n");
+  auto packets = aldo.take();
+  EXPECT_EQ(values_of(packets, "kvp"), (std::vector<std::string>{"combat"}));
+  EXPECT_EQ(values_of(packets, "enemyhp"), (std::vector<std::string>{"a training dummy 100"}));
+
+  std::vector<std::string> enemy;
+  std::vector<std::string> events;
+  std::vector<std::string> companion;
+  int last_experience = 250;
+  for (int second = 0; second < 10 && aldo.player.dummy_percent() >= 0; ++second) {
+    packets = aldo.take();
+    aldo.player.tick_second();
+    packets = aldo.take();
+    for (const std::string& v : values_of(packets, "enemyhp")) enemy.push_back(v);
+    for (const std::string& v : values_of(packets, "kvp")) events.push_back(v);
+    const std::vector<std::string> rows = last_group_rows(packets);
+    if (rows.size() > 1) companion.push_back(rows[1]);
+    for (const std::string& text : values_of(packets, "text_block")) {
+      const std::size_t at = text.find(";sxpp;");
+      if (at == std::string::npos) continue;
+      const int experience = std::atoi(text.c_str() + at + 6);
+      EXPECT_GT(experience, last_experience);  // experience grows every round
+      last_experience = experience;
+    }
+  }
+  EXPECT_EQ(aldo.player.dummy_percent(), -1);
+  EXPECT_EQ(enemy, (std::vector<std::string>{"a training dummy 75", "a training dummy 50", "a training dummy 25",
+                                             ""}));
+  EXPECT_EQ(events, (std::vector<std::string>{"ncombat"}));
+  ASSERT_GE(companion.size(), 2u);
+  EXPECT_NE(companion[0], companion[1]);  // the companion's points change during the fight
+  EXPECT_GT(last_experience, 250);
+}
+
+TEST(DemoPlayer, AFixedClockSendsTheSameMinuteEverySecond) {
+  offline_player aldo(700);
+  EXPECT_EQ(values_of(aldo.take(), "skystate"), (std::vector<std::string>{"700 11:40 am"}));
+  aldo.player.tick_second();
+  EXPECT_TRUE(values_of(aldo.take(), "skystate").empty());  // the minute has not moved on
 }
 
 TEST(DemoPlayer, GameClockRunsOneDayIn24Minutes) {
@@ -623,6 +732,9 @@ TEST(DemoOptions, CommandLineTable) {
       {{"--keys="}, demo_parse_error, 3103, "127.0.0.1", "", false},
       {{"--allow-flood=yes"}, demo_parse_error, 3103, "127.0.0.1", "", false},
       {{"--frobnicate"}, demo_parse_error, 3103, "127.0.0.1", "", false},
+      {{"--clock-minute", "1440"}, demo_parse_error, 3103, "127.0.0.1", "", false},
+      {{"--clock-minute", "-5"}, demo_parse_error, 3103, "127.0.0.1", "", false},
+      {{"--clock-minute"}, demo_parse_error, 3103, "127.0.0.1", "", false},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -639,6 +751,11 @@ TEST(DemoOptions, CommandLineTable) {
     EXPECT_EQ(settings.keys_dir, c.keys);
     EXPECT_EQ(settings.allow_flood, c.flood);
   }
+  kesl_demo_settings settings;
+  std::string error;
+  EXPECT_EQ(settings.clock_minute, -1);  // the clock runs unless asked
+  ASSERT_EQ(kesl_demo_parse_arguments({"--clock-minute", "700"}, &settings, &error), demo_parse_run) << error;
+  EXPECT_EQ(settings.clock_minute, 700);
 }
 
 class DemoKeysTest : public DemoWorldTest {

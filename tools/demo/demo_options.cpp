@@ -26,12 +26,14 @@ bool read_port(const std::string& text, int* port) {
 
 const char* kesl_demo_usage() {
   return "usage: vellmoor-demo [--port N] [--address A.B.C.D] [--keys DIR] [--allow-flood] [--flood-on-connect N]\n"
-         "                     [--log FILE] [--http-port N] [--soundpack DIR] [--stall-file NAME]\n"
+         "                     [--clock-minute N] [--log FILE] [--http-port N] [--soundpack DIR]\n"
+         "                     [--stall-file NAME]\n"
          "  --port N          port to listen on (default 3103; 0 picks a free one)\n"
          "  --address A.B.C.D address to listen on (default 127.0.0.1)\n"
          "  --keys DIR        trust.pub and server.key from DIR (default: the development set)\n"
          "  --allow-flood     let players use 'flood N'\n"
          "  --flood-on-connect N  skip the login, send each connection N flood lines at once\n"
+         "  --clock-minute N  the game clock stands at minute N of the day (0 to 1439)\n"
          "  --log FILE        debug log file (default: standard error)\n"
          "  --http-port N     serve the sound pack over HTTP on this port (0 picks a free one)\n"
          "  --soundpack DIR   the sound pack to serve (default: the one made with the build)\n"
@@ -97,6 +99,15 @@ int kesl_demo_parse_arguments(const std::vector<std::string>& arguments, kesl_de
         return demo_parse_error;
       }
       settings->flood_on_connect = lines;
+    } else if (option == "--clock-minute") {
+      if (!take_value()) return demo_parse_error;
+      int minute = 0;
+      bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || !parse_integer(value.c_str(), &minute) || minute > 1439) {
+        *error = "--clock-minute wants a minute of the day from 0 to 1439, not '" + value + "'";
+        return demo_parse_error;
+      }
+      settings->clock_minute = minute;
     } else if (option == "--http-port") {
       if (!take_value()) return demo_parse_error;
       if (!read_port(value, &settings->http_port)) {

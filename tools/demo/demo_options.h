@@ -13,7 +13,7 @@ enum kesl_demo_parse_result : int {
 };
 
 // Reads --port N, --address A.B.C.D, --keys DIR, --allow-flood,
-// --flood-on-connect N, --log FILE and --help (each also as --name=value).
+// --flood-on-connect N, --clock-minute N, --log FILE and --help (each also as --name=value).
 int kesl_demo_parse_arguments(const std::vector<std::string>& arguments, kesl_demo_settings* settings,
                               std::string* error);
 

@@ -22,6 +22,9 @@ constexpr const char* cyan = DEMO_BRIGHT_CYAN;
 constexpr const char* white = DEMO_WHITE;
 constexpr const char* red = DEMO_BRIGHT_RED;
 constexpr int walk_cost = 2;
+constexpr int companion_max_hp = 90;
+constexpr int companion_max_mana = 60;
+constexpr int spar_damage = 25;  // percent of the dummy per round
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -255,6 +258,7 @@ void kesl_demo_player::enter_world() {
                     " for the commands.\n" + reset + "\n";
   show_room(out);
   send_room_state();
+  out += group_tag();
   send_text(out + prompt());
   tell_room(std::string(yellow) + name_ + reset + " appears in a shimmer of lantern light.\n", room_);
 }
@@ -286,6 +290,12 @@ void kesl_demo_player::handle_command(std::string_view line) {
   } else if (is_word(word, {"say", "'"})) {
     say(rest);
     return;
+  } else if (is_word(word, {"dismiss"})) {
+    group_command(false, out);
+  } else if (is_word(word, {"call"})) {
+    group_command(true, out);
+  } else if (is_word(word, {"spar"})) {
+    spar(out);
   } else if (is_word(word, {"flood"})) {
     flood(rest, out);
   } else if (is_word(word, {"quit"})) {
@@ -325,7 +335,7 @@ void kesl_demo_player::show_room(std::string& out) const {
     tags += tagged(("b" + std::to_string(button)).c_str(), label + "\n" + kesl_demo_direction_of(direction).command);
     ++button;
   }
-  tags += tagged("xpp", "1000 250 40");
+  tags += experience_tag();
   out += tags;
 }
 
@@ -500,7 +510,88 @@ void kesl_demo_player::tick_second() {
     ++move_;
     send_points();
   }
-  if (minute_of_day(static_cast<int64_t>(std::time(nullptr))) != last_sky_minute_) send_sky();
+  if (current_minute() != last_sky_minute_) send_sky();
+  if (dummy_percent_ >= 0) spar_round();
+}
+
+int kesl_demo_player::current_minute() const {
+  return clock_minute_ >= 0 ? clock_minute_ : minute_of_day(static_cast<int64_t>(std::time(nullptr)));
+}
+
+// --- group and sparring ---------------------------------------------------------
+
+// One line per member: hp, max, mana, max, move, max, then the name; the
+// wisp is a "-" marked member, shown in a compact row.
+std::string kesl_demo_player::group_tag() const {
+  auto line = [](int hp, int max_hp, int mana, int max_mana, int move, int max_move, const std::string& name) {
+    return std::to_string(hp) + " " + std::to_string(max_hp) + " " + std::to_string(mana) + " " +
+           std::to_string(max_mana) + " " + std::to_string(move) + " " + std::to_string(max_move) + " " + name +
+           "\n";
+  };
+  std::string data = line(hp_, max_hp_, mana_, max_mana_, move_, max_move_, name_);
+  if (companion_present_) {
+    data += line(companion_hp_, companion_max_hp, companion_mana_, companion_max_mana, 100, 100, companion_name);
+    data += line(20, 20, 50, 50, 0, 0, std::string("-") + wisp_name + "-");
+  }
+  return tagged("group", data);
+}
+
+std::string kesl_demo_player::experience_tag() const {
+  return tagged("xpp", std::to_string(experience_) + " 250 40");
+}
+
+void kesl_demo_player::group_command(bool call, std::string& out) {
+  if (call == companion_present_) {
+    out = call ? std::string(companion_name) + " is already at your side.\n"
+               : std::string("You have nobody to dismiss.\n");
+    return;
+  }
+  companion_present_ = call;
+  out = call ? std::string(yellow) + companion_name + reset + " hurries back, the " + wisp_name + " bobbing after.\n"
+             : std::string(yellow) + companion_name + reset + " nods and wanders off with the " + wisp_name + ".\n";
+  out += group_tag();
+}
+
+void kesl_demo_player::spar(std::string& out) {
+  if (dummy_percent_ >= 0) {
+    out = "You are already sparring.\n";
+    return;
+  }
+  dummy_percent_ = 100;
+  send_event("combat", "");
+  tessel_rpc::enemy_hp_data enemy;
+  enemy.set_enemy_name(dummy_name);
+  enemy.set_enemy_hp_percent(dummy_percent_);
+  output_->tx_send_packet("enemyhp", enemy);
+  out = std::string(red) + "You square up to " + dummy_name + "." + reset + "\n";
+}
+
+// One round a second: the dummy loses health, the player gains experience,
+// the companion spends mana and takes a knock; at 0 the fight ends.
+void kesl_demo_player::spar_round() {
+  dummy_percent_ = std::max(dummy_percent_ - spar_damage, 0);
+  experience_ = std::min(experience_ + 50, 999);
+  if (companion_present_) {
+    companion_mana_ = std::max(companion_mana_ - 10, 0);
+    companion_hp_ = std::max(companion_hp_ - 5, 1);
+  }
+  std::string out = experience_tag();
+  if (dummy_percent_ > 0) {
+    tessel_rpc::enemy_hp_data enemy;
+    enemy.set_enemy_name(dummy_name);
+    enemy.set_enemy_hp_percent(dummy_percent_);
+    output_->tx_send_packet("enemyhp", enemy);
+    out += group_tag() + "You strike " + dummy_name + ".\n";
+  } else {
+    send_event("ncombat", "");
+    output_->tx_send_packet("enemyhp", tessel_rpc::enemy_hp_data());  // no name: no opponent
+    dummy_percent_ = -1;
+    companion_hp_ = companion_max_hp;
+    companion_mana_ = companion_max_mana;
+    out += group_tag() + green + "The training dummy topples over and rights itself. The fight is over." + reset +
+           "\n";
+  }
+  send_text("\n" + out + prompt());
 }
 
 std::string kesl_demo_player::prompt() const {
@@ -537,7 +628,7 @@ void kesl_demo_player::send_points() const {
 
 void kesl_demo_player::send_sky() const {
   // The sky state is per player (indoors or out), the clock is the world's.
-  int minute = minute_of_day(static_cast<int64_t>(std::time(nullptr)));
+  int minute = current_minute();
   last_sky_minute_ = minute;
   const kesl_demo_room& room = kesl_demo_room_at(room_);
   tessel_rpc::sky_and_time message;

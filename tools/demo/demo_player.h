@@ -67,8 +67,11 @@ class kesl_demo_player {
   // Text of one "text_block" from the client: one or more lines, each ended by
   // a line feed (a carriage return before it is dropped).
   void receive_text(std::string_view text);
-  // Once a second: movement points come back, the sky moves on.
+  // Once a second: movement points come back, the sky moves on, a sparring
+  // round is fought.
   void tick_second();
+  // 0 to 1439 stops the game clock at that minute (tests); -1 lets it run.
+  void set_clock_minute(int minute) { clock_minute_ = minute; }
   // The connection ended without "quit": the others hear of it.
   void lost_link();
 
@@ -87,6 +90,14 @@ class kesl_demo_player {
   const std::string& name() const { return name_; }
   int room() const { return room_; }
   int move_points() const { return move_; }
+  bool companion_present() const { return companion_present_; }
+  // Percent of health the training dummy has left; -1 outside a spar.
+  int dummy_percent() const { return dummy_percent_; }
+
+  // The sparring partner's name, as the opponent bar shows it.
+  static constexpr const char* dummy_name = "a training dummy";
+  static constexpr const char* companion_name = "Bran";
+  static constexpr const char* wisp_name = "lantern wisp";
 
   // Game time: one game day every 24 minutes of wall time.
   static int minute_of_day(int64_t wall_seconds);
@@ -123,6 +134,13 @@ class kesl_demo_player {
   void send_icons() const;
   void send_no_enemy() const;
   void send_cues(const std::vector<kesl_demo_sound_cue>& cues) const;
+  // The player's group: the player, and while called the companion with its wisp.
+  std::string group_tag() const;
+  std::string experience_tag() const;
+  void group_command(bool call, std::string& out);
+  void spar(std::string& out);
+  void spar_round();
+  int current_minute() const;
 
   kesl_rpc_channel_interface* output_;
   kesl_demo_roster* roster_;
@@ -136,7 +154,12 @@ class kesl_demo_player {
   int hp_ = 120, max_hp_ = 120;
   int mana_ = 80, max_mana_ = 100;
   int move_ = 110, max_move_ = 110;
-  mutable int last_sky_minute_ = -1;  // the minute last sent, to send the sky once a minute
+  mutable int last_sky_minute_ = -1;
+  int clock_minute_ = -1;
+  bool companion_present_ = true;
+  int companion_hp_ = 90, companion_mana_ = 60;
+  int dummy_percent_ = -1;
+  int experience_ = 250;  // tenths of a percent towards the next level  // the minute last sent, to send the sky once a minute
   bool wants_close_ = false;
   int flood_remaining_ = 0;
   int flood_total_ = 0;

@@ -83,6 +83,7 @@ struct kesl_demo_server::shared_state {
   kesl_rk server_key;
   bool allow_flood = false;
   int flood_on_connect = 0;
+  int clock_minute = -1;
 };
 
 class kesl_demo_server::connection : public kesl_server_rpc_socket {
@@ -97,6 +98,7 @@ class kesl_demo_server::connection : public kesl_server_rpc_socket {
         state_(std::move(state)),
         roster_(std::move(roster)),
         player_(std::make_unique<kesl_demo_player>(&channel_interface(), roster_.get(), state_->allow_flood)) {
+    player_->set_clock_minute(state_->clock_minute);
     using text_block = kesl_client_rpc::text_block;
     using version_info = kesl_client_rpc::version_info;
     channel_interface().register_packet_handler(new kesl_rpc_channel_packet_handler<text_block>(
@@ -222,6 +224,7 @@ bool kesl_demo_server::start(const kesl_demo_settings& settings, std::string* er
   if (!kesl_demo_load_keys(settings.keys_dir, &shared_->trust_key, &shared_->server_key, error)) return false;
   shared_->allow_flood = settings.allow_flood;
   shared_->flood_on_connect = settings.flood_on_connect;
+  shared_->clock_minute = settings.clock_minute;
 
   // A throw-away certificate: clients do not verify it, the key handshake
   // inside TLS is what proves who the server is.

@@ -23,6 +23,7 @@ struct kesl_demo_settings {
   // plays as a guest and is sent a flood of this many lines at once (what the
   // client's flood benchmark measures).
   int flood_on_connect = 0;
+  int clock_minute = -1;               // 0 to 1439: the game clock stands at that minute; -1 runs
   std::string log_file;                // debug log; empty: standard error
   int http_port = -1;                  // the sound pack's web server: -1 none, 0 any free port
   std::string soundpack_dir;           // the pack it serves; empty: the one made with the build

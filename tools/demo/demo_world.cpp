@@ -154,6 +154,9 @@ const char* kesl_demo_help_text() {
          "  " YELLOW "who" RESET "                  who is in the world\n"
          "  " YELLOW "flood" RESET " <count>        that many coloured lines, as fast as they go\n"
          "  " YELLOW "recall" RESET "               back to Lantern Square\n"
+         "  " YELLOW "dismiss" RESET "              send your companion away\n"
+         "  " YELLOW "call" RESET "                 call your companion back\n"
+         "  " YELLOW "spar" RESET "                 fight the training dummy\n"
          "  " YELLOW "quit" RESET "                 leave the world\n"
          "  " YELLOW "help me" RESET "              more commands\n";
 }
