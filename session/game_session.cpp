@@ -59,9 +59,10 @@ void kesl_game_session::reset_game_widgets() {
   ports_.buttons->enable_fkey_buttons(false);
   // The next character's first numbers must repaint even when they equal
   // the last ones shown before the reset.
-  values_ = kesl_status_values{};
-  values_.hp = values_.mana = values_.move = -1;
-  values_.max_hp = values_.max_mana = values_.max_move = 1;
+  kesl_status_values& values = dispatch_.status();
+  values = kesl_status_values{};
+  values.hp = values.mana = values.move = -1;
+  values.max_hp = values.max_mana = values.max_move = 1;
   ports_.status->reset();
   ports_.group->clear();
 }
