@@ -71,6 +71,7 @@ TEST(speech_text, the_demo_worlds_welcome_screen_reads_well_in_reader_mode) {
                 "the demo world",
                 "A small town, a temple, an inn and a path into the fields: enough to",
                 "try the client's coloured text, status bars, direction buttons and hints.",
+                "New here? Answer new to create a character.",
             }),
             spoken);
 }
