@@ -129,7 +129,11 @@ bool e2e_client_harness::copy_demo_soundpack() const {
 
 bool e2e_client_harness::start_client(int port) {
   if (root_.empty() || control_fd_ < 0) return false;
-  if (!copy_demo_soundpack()) return false;
+  // A test that serves the pack itself watches the updater fetch it into an
+  // empty folder; every other client gets the demo pack ready to play.
+  const bool serves_pack = std::find(client_arguments_.begin(), client_arguments_.end(), "--soundpack-server") !=
+                           client_arguments_.end();
+  if (!serves_pack && !copy_demo_soundpack()) return false;
   const std::string server = "127.0.0.1:" + std::to_string(port);
   const std::string appdata = "APPDATA=" + root_ + "/appdata";
   const std::string control = "VELLMOOR_TEST_CONTROL=" + control_path_;

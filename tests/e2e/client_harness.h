@@ -57,11 +57,12 @@ class e2e_client_harness {
   bool set_asoundrc(const std::string& text);
 
   // Starts the client pointed at 127.0.0.1:`port`, with the extra
-  // arguments and environment entries ("NAME=value") added below. The demo
-  // sound pack's files are copied to the configuration directory's
-  // "soundpack" first, where missing. Without a "--soundpack-server" among
-  // the arguments the sound pack updater is given a loopback port where
-  // nothing listens.
+  // arguments and environment entries ("NAME=value") added below. Without a
+  // "--soundpack-server" among the arguments the demo sound pack's files are
+  // copied to the configuration directory's "soundpack" first, where
+  // missing, and the sound pack updater is given a loopback port where
+  // nothing listens; with one, the updater fetches the pack into an empty
+  // folder.
   bool start_client(int port);
   void add_client_argument(const std::string& argument) { client_arguments_.push_back(argument); }
   void add_client_environment(const std::string& entry) { client_environment_.push_back(entry); }
