@@ -41,8 +41,9 @@ function(vellmoor_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_WIDGET)
-    # Widget tests share one X server, and with it the clipboard and the
-    # primary selection: two of them at once could take each other's.
+    # Widget tests share one X server, and with it the clipboard, the
+    # primary selection and the keyboard focus: two of them at once could
+    # take each other's. The end-to-end clients' windows hold the same lock.
     gtest_discover_tests(${name} PROPERTIES LABELS widget TIMEOUT 120 RESOURCE_LOCK x_selections
                          DISCOVERY_TIMEOUT 60)
   else()
