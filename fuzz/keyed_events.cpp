@@ -132,8 +132,8 @@ void check_switches(const TesselConfig& config) {
 }
 
 // Only the server's events move the state, and never back to "not logged in".
-void check_state(kesl_session_state state) {
-  static bool left_start = false;
+// `left_start` belongs to one input: each input has a dispatch of its own.
+void check_state(kesl_session_state state, bool& left_start) {
   if (state != kesl_session_state::not_logged_in) left_start = true;
   check(!left_start || state != kesl_session_state::not_logged_in);
 }
@@ -174,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kesl_session_dispatch dispatch(ports, config, system);
 
   const std::string input(reinterpret_cast<const char*>(data), size);
+  bool left_start = false;
   std::size_t at = 0;
   while (at < input.size()) {
     std::size_t end = input.find('\n', at);
@@ -207,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     check_switches(config);
-    check_state(dispatch.state());
+    check_state(dispatch.state(), left_start);
     if (!dispatch.output_target().is_main()) check(displays.popups.count(dispatch.output_target().popup_name()) == 1);
   }
   // Whatever the popups did, closing them sends text to the main display.
