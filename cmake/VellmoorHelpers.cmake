@@ -27,6 +27,14 @@ function(vellmoor_library name)
   endif()
 endfunction()
 
+# vellmoor_unoptimised(TARGET): test code is compiled without optimisation.
+# The code under test keeps its optimised build; the tests' own code (GoogleTest
+# macros, fixtures) gains nothing from it, and optimising it under the
+# sanitizers costs most of the build's time.
+function(vellmoor_unoptimised target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # vellmoor_test(NAME SOURCES... LIBS ... [WIDGET] [THREADED])
 # A GoogleTest executable registered with CTest. WIDGET marks tests that need a
 # display; the test script runs the whole suite under xvfb-run. THREADED labels
@@ -39,6 +47,7 @@ function(vellmoor_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  vellmoor_unoptimised(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_WIDGET)
     # Widget tests share one X server, and with it the clipboard, the
