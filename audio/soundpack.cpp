@@ -31,8 +31,9 @@ kesl_soundpack::~kesl_soundpack() {
   kesl_growable_array<void*> channels;
   music_channels_.list_all(channels);
   for (int i = 0; i < channels.size(); ++i) delete static_cast<soundpack_music_channel*>(channels[i]);
-  // Released playouts wake their decoder threads at once; none may outlive the pack.
-  if (channels.size() > 0 && !kesl_file_playout_object::wait_for_decoder_threads(decoder_thread_wait_ms))
+  // Released playouts wake their decoder threads at once; none may outlive the
+  // pack, including those of a channel deleted a moment before.
+  if (!kesl_file_playout_object::wait_for_decoder_threads(decoder_thread_wait_ms))
     kesl_log_at(1, "Error in kesl_soundpack::~kesl_soundpack(), music decoder threads still running.\n");
   kesl_growable_array<void*> all;
   sounds_.list_all(all);

@@ -462,3 +462,11 @@ TEST_F(music_test, destroying_the_sound_pack_ends_every_decoder_thread) {
   pack_.reset();
   EXPECT_EQ(kesl_file_playout_object::live_decoder_threads(), 0);
 }
+
+TEST_F(music_test, destroying_the_sound_pack_waits_for_the_thread_of_a_channel_just_deleted) {
+  ASSERT_TRUE(create("area", 0, 0, 1));
+  ASSERT_TRUE(run(op::HARD_START_PLAYOUT, "area", hard_name("town")));
+  ASSERT_TRUE(run(op::CHANNEL_DELETE, "area", ""));
+  pack_.reset();
+  EXPECT_EQ(kesl_file_playout_object::live_decoder_threads(), 0);
+}
