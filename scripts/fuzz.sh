@@ -16,7 +16,9 @@ while read -r target; do
   seeds=()
   [ -d "fuzz/seeds/$target" ] && seeds=("fuzz/seeds/$target")
   echo "fuzz: $target for ${secs}s"
-  if ! build-fuzz/fuzz/"$target" -max_total_time="$secs" -max_len=65536 -print_final_stats=0 \
+  # A fixed seed makes a run repeatable: a slower machine explores a prefix of
+  # what a faster one explored with the same seed and corpus.
+  if ! build-fuzz/fuzz/"$target" -seed=1 -max_total_time="$secs" -max_len=65536 -print_final_stats=0 \
        "$corpus" "${seeds[@]}" >build-fuzz/"$target".log 2>&1; then
     echo "fuzz: $target FAILED"; tail -n 40 build-fuzz/"$target".log; status=1
   fi
