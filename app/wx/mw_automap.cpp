@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/tooltip.h>
 
@@ -90,10 +91,13 @@ void kesl_mw_automap::update_map_menu_and_tooltips() {
   if (wxMenuBar* bar = window_.GetMenuBar()) kesl_enable_map_items(*bar, on);
   if (!docked()) {
     display_->Show();
-    if (on && !frame_->IsShown())
+    if (on && !frame_->IsShown()) {
+      if (!frame_placed_) place_frame_beside_window();
       frame_->ShowWithoutActivating();  // the keyboard stays with the input line
-    else if (!on)
+      frame_->Raise();
+    } else if (!on) {
       frame_->Hide();
+    }
   } else if (display_->GetParent() == &main_display_) {
     place_in_main_display();
   } else {
@@ -103,6 +107,20 @@ void kesl_mw_automap::update_map_menu_and_tooltips() {
   // Logging in or out changes what the map and its title draw.
   display_->session_changed();
   wxToolTip::Enable(config_.get_button_tooltips() != 0);
+}
+
+// The first time it shows, the frame goes beside the window's right edge, or
+// over its top right corner when the screen has no room there; after that it
+// stays where the player put it.
+void kesl_mw_automap::place_frame_beside_window() {
+  frame_placed_ = true;
+  const wxRect outside = window_.GetScreenRect();
+  const wxSize size = frame_->GetSize();
+  const int display_index = wxDisplay::GetFromWindow(&window_);
+  const wxRect screen = wxDisplay(display_index == wxNOT_FOUND ? 0u : static_cast<unsigned>(display_index)).GetClientArea();
+  wxPoint at(outside.GetRight() + 1 + 8, outside.GetTop());
+  if (at.x + size.GetWidth() > screen.GetRight() + 1) at.x = outside.GetRight() + 1 - size.GetWidth() - 24;
+  frame_->Move(at);
 }
 
 void kesl_mw_automap::place_in_main_display() {

@@ -105,6 +105,7 @@ class kesl_mw_automap : public kesl_component,
   bool logged_in() const;
   bool docked() const;
   bool wanted() const;
+  void place_frame_beside_window();
   // Layout 0: the display's place in the main display's top right corner.
   void place_in_main_display();
   // The display (and the frame around it) took a new size.
@@ -116,4 +117,5 @@ class kesl_mw_automap : public kesl_component,
   hooks hooks_;
   wxWeakRef<kesl_automap_display> display_;
   wxWeakRef<kesl_automap_frame> frame_;
+  bool frame_placed_ = false;
 };
