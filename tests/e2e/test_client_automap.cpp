@@ -2,10 +2,14 @@
 // login its centre shows the start room's terrain colour, docked in the left
 // column of the default layout; "east" moves it onto the Kettle's wooden
 // floor; a click on the compass's W arrow walks the player back to the
-// square; and when the world goes away the map is black again.
+// square; and when the world goes away the map is black again. A character
+// whose settings dock the big map in the main display finds it in the
+// display's top right corner, two cells in from its edges.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -145,6 +149,65 @@ TEST(ClientAutomap, DrawsTheRoomSlidesEastWalksBackByTheCompassAndGoesBlackOnDis
       << dump;
   ASSERT_TRUE(run.shot(renderer_name, &picture));
   EXPECT_TRUE(all_black(picture));
+}
+
+TEST(ClientAutomap, ACharacterWithTheEmbeddedLayoutFindsTheBigMapInTheMainDisplaysCorner) {
+  e2e_client_harness run;
+  ASSERT_TRUE(run.start_world());
+  // Aldo's own settings: layout 0 ("Embedded"), the map docked at cell size 13.
+  std::filesystem::create_directories(run.config_dir() + "/char_configs");
+  {
+    std::ofstream settings(run.config_dir() + "/char_configs/Aldo.cfg");
+    ASSERT_TRUE(settings.good());
+    settings << "<single_config>\n  <name>Aldo</name>\n  <current_layout>0</current_layout>\n"
+                "  <automap_docked>1</automap_docked>\n  <automap_display>1</automap_display>\n"
+                "  <automap_size>13</automap_size>\n</single_config>\n";
+  }
+  ASSERT_TRUE(run.start_client(run.world_port()));
+  std::string dump;
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
+                            start_ms, &dump))
+      << dump;
+  ASSERT_TRUE(run.type("aldo"));
+  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_field(d, "hidden_input") == "1"; }, step_ms, &dump));
+  ASSERT_TRUE(run.type("hunter2"));
+  const int width = 18 * 13 + 3 + 2;
+  const int height = 18 * 13 + 3 + 23;
+  ASSERT_TRUE(run.wait_dump(
+      [&](const std::string& d) {
+        // Logged in, the character's settings applied and the window laid out for them.
+        e2e_window_line map;
+        e2e_window_line text;
+        e2e_window_line group;
+        return e2e_field(d, "session_state") == "2" && e2e_window(d, "main automap", &map) && map.shown &&
+               map.width == width && e2e_window(d, "kesl_textctrl", &text) && text.x == 0 &&
+               e2e_window(d, "main group display", &group) && group.shown;
+      },
+      step_ms, &dump))
+      << dump;
+  e2e_window_line map;
+  e2e_window_line main_display;
+  e2e_window_line group;
+  ASSERT_TRUE(e2e_window(dump, "main automap", &map));
+  ASSERT_TRUE(e2e_window(dump, "kesl_textctrl", &main_display)) << dump;
+  ASSERT_TRUE(e2e_window(dump, "main group display", &group)) << dump;
+  EXPECT_EQ(map.height, height);
+  // In the main display's coordinates: two cells from its top and right edges.
+  EXPECT_EQ(map.x, main_display.width - width - 2 * 13) << dump;
+  EXPECT_EQ(map.y, 2 * 13) << dump;
+  // The group panel hangs 10 pixels below it, as wide (in the window's
+  // coordinates, which are the main display's here: it starts at 0, 0).
+  EXPECT_EQ(main_display.x, 0);
+  EXPECT_EQ(main_display.y, 0);
+  EXPECT_EQ(group.x, map.x);
+  EXPECT_EQ(group.y, map.y + map.height + 10);
+  EXPECT_EQ(group.width, width);
+
+  e2e_picture picture;
+  ASSERT_TRUE(run.shot(renderer_name, &picture));
+  EXPECT_EQ(picture.width, width - 2);
+  const rgb cobbles = colour_of(kesl_demo_map_place_of(kesl_demo_start_room).terrain);
+  EXPECT_TRUE(wait_centre(run, cobbles, &picture)) << text_of(centre_colour(picture));
 }
 
 }  // namespace
