@@ -1,7 +1,7 @@
 // The real client's map against the demo world: black before login; after
 // login its centre shows the start room's terrain colour, docked in the left
-// column of the default layout; "east" moves it onto the Kettle's wooden
-// floor; a click on the compass's W arrow walks the player back to the
+// column of the default layout; "east" slides it along until it rests on the
+// Kettle's wooden floor; a click on the compass's W arrow walks the player back to the
 // square; and when the world goes away the map is black again. A character
 // whose settings dock the big map in the main display finds it in the
 // display's top right corner, two cells in from its edges.
@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/e2e/client_harness.h"
 #include "tools/demo/demo_map.h"
@@ -69,6 +70,18 @@ bool wait_centre(e2e_client_harness& run, rgb colour, e2e_picture* picture) {
                         step_ms);
 }
 
+// The first pixel of that colour on row y, from the left; the width when none.
+int first_x_of(const e2e_picture& picture, rgb colour, int y) {
+  for (int x = 0; x < picture.width; ++x) {
+    const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 3;
+    if (same({static_cast<unsigned char>(picture.rgb[at]), static_cast<unsigned char>(picture.rgb[at + 1]),
+              static_cast<unsigned char>(picture.rgb[at + 2])},
+             colour))
+      return x;
+  }
+  return picture.width;
+}
+
 bool all_black(const e2e_picture& picture) { return picture.count(0, 0, 0) == picture.width * picture.height; }
 
 const kesl_demo_player* player_named(kesl_demo_server& world, const std::string& name) {
@@ -114,10 +127,30 @@ TEST(ClientAutomap, DrawsTheRoomSlidesEastWalksBackByTheCompassAndGoesBlackOnDis
   EXPECT_EQ(map.y + map.height + 2, status_bar.y + status_bar.height) << dump;
   EXPECT_EQ(status_bar.x, map.x + map.width + 2) << "the central column starts beside the map";
 
-  // East into the Kettle: the map moves on and rests on its wooden floor.
+  // East into the Kettle: the map slides in from the right and rests on its
+  // wooden floor. The slide lasts six animation steps of 20 ms; shots taken
+  // back to back catch the Kettle's left edge on its way past the centre.
   ASSERT_TRUE(run.type("east"));
   const rgb wood = colour_of(kesl_demo_map_place_of(2).terrain);
-  EXPECT_TRUE(wait_centre(run, wood, &picture)) << text_of(centre_colour(picture));
+  std::vector<int> edges;
+  EXPECT_TRUE(run.wait_until(
+      [&] {
+        if (!run.shot(renderer_name, &picture)) return false;
+        edges.push_back(first_x_of(picture, wood, picture.height / 2 - 6));
+        // At rest: the centre is wood and the edge stood still for a shot.
+        const std::size_t n = edges.size();
+        return same(centre_colour(picture), wood) && n >= 2 && edges[n - 1] == edges[n - 2];
+      },
+      step_ms))
+      << text_of(centre_colour(picture));
+  const int centre = picture.width / 2;
+  // At rest before the step the Kettle starts one room to the right of the
+  // centre room, and after it at the centre room's left edge; in between it
+  // was on its way.
+  bool sliding = false;
+  for (int edge : edges) sliding = sliding || (edge > centre - 7 && edge < centre + 8);
+  EXPECT_TRUE(sliding) << "the Kettle's left edge in each shot: " << testing::PrintToString(edges);
+  EXPECT_LE(edges.back(), centre - 7) << "it rests with the Kettle in the centre: " << testing::PrintToString(edges);
   ASSERT_TRUE(run.wait_until(
       [&] {
         const kesl_demo_player* aldo = player_named(*run.world(), "Aldo");
