@@ -10,6 +10,7 @@
 #include "app/wx/kesl_wx.h"
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_audio.h"
+#include "app/wx/mw_automap.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/mw_soundpack_updater.h"
@@ -56,8 +57,16 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   audio_ = std::make_unique<kesl_mw_audio>(TesselConfig::instance(), kesl_the_main_loop());
   components_.add(*audio_);
   create_status_widgets();
+  automap_ = std::make_unique<kesl_mw_automap>(
+      *this, *main_display_, TesselConfig::instance(),
+      kesl_mw_automap::hooks{[this] { return session_ ? session_state() : kesl_session_state::not_logged_in; },
+                             [this](const char* text, bool echo) { process_command(text, echo); },
+                             [this] { request_relayout(); }, [this] { audio_->play_wall_bump(); }});
+  components_.add(*automap_);
   session_ports_ = std::make_unique<kesl_mw_session_ports>(*this, *main_display_, *input_window_);
-  session_ports_->use_audio(audio_->session_port(), audio_->walk_fail_port());
+  session_ports_->use_audio(audio_->session_port());
+  session_ports_->set_automap(*automap_, [this] { automap_->flash(); },
+                              [this] { automap_->update_map_menu_and_tooltips(); });
   session_ports_->set_status_views(*status_widgets_, *status_widgets_,
                                    [this] { status_widgets_->flash_status_display(); });
   session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
@@ -81,6 +90,7 @@ kesl_mw::~kesl_mw() {
   commands_.reset();
   connection_commands_.reset();
   session_.reset();
+  automap_.reset();
   status_widgets_.reset();
   settings_view_.reset();
   main_loop_timer_.Stop();

@@ -39,16 +39,6 @@ class kesl_mw_audio::session_audio : public kesl_audio_port {
   kesl_mw_audio& audio_;
 };
 
-class kesl_mw_audio::wall_bumps : public kesl_automap_view_port {
- public:
-  // The thud plays whatever the effects switch says: it is the walk's only
-  // feedback while no map shows the jolt.
-  void walk_fail(int direction) override {
-    if (direction < 0 || direction > 7 || !audio_output_running()) return;
-    new kesl_audio_wall_bump;  // owned by the mixer from here on
-  }
-};
-
 class kesl_mw_audio::observer : public kesl_config_audio_port {
  public:
   explicit observer(kesl_soundpack& soundpack) : soundpack_(soundpack) {}
@@ -72,7 +62,6 @@ kesl_mw_audio::kesl_mw_audio(TesselConfig& config, kesl_main_loop& loop)
       loop_(loop),
       soundpack_(std::make_unique<kesl_soundpack>()),
       session_audio_(std::make_unique<session_audio>(*this)),
-      wall_bumps_(std::make_unique<wall_bumps>()),
       observer_(std::make_unique<observer>(*soundpack_)) {
   kesl_config_ports ports = config_.ports();
   ports.audio = observer_.get();
@@ -106,7 +95,12 @@ void kesl_mw_audio::stop() {
 
 kesl_audio_port& kesl_mw_audio::session_port() { return *session_audio_; }
 
-kesl_automap_view_port& kesl_mw_audio::walk_fail_port() { return *wall_bumps_; }
+// The thud plays whatever the effects switch says: a walk that goes nowhere
+// has no other feedback while the map is hidden.
+void kesl_mw_audio::play_wall_bump() {
+  if (!audio_output_running()) return;
+  new kesl_audio_wall_bump;  // owned by the mixer from here on
+}
 
 std::vector<kesl_mw_audio::channel_state> kesl_mw_audio::music_channels() const {
   std::vector<channel_state> out;

@@ -33,8 +33,8 @@ class kesl_mw_audio : public kesl_component {
 
   // The session's sound effects and music.
   kesl_audio_port& session_port();
-  // Plays the wall bump of a failed walk, until the automap takes it over.
-  kesl_automap_view_port& walk_fail_port();
+  // The thud of a walk into a wall, which the map asks for when it jolts.
+  void play_wall_bump();
 
   kesl_soundpack& soundpack() { return *soundpack_; }
   // Sound effects handed to the mixer since the window opened.
@@ -48,14 +48,12 @@ class kesl_mw_audio : public kesl_component {
 
  private:
   class session_audio;
-  class wall_bumps;
   class observer;
 
   TesselConfig& config_;
   kesl_main_loop& loop_;
   std::unique_ptr<kesl_soundpack> soundpack_;
   std::unique_ptr<session_audio> session_audio_;
-  std::unique_ptr<wall_bumps> wall_bumps_;
   std::unique_ptr<observer> observer_;
   int collect_hook_ = 0;
   bool started_once_ = false;

@@ -94,6 +94,10 @@ class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
   void alert_sound() override { wxBell(); }
   void flash_widget(kesl_session_widget which) override {
     if (which == kesl_session_widget::status_display && flash_status_display) flash_status_display();
+    if (which == kesl_session_widget::automap && flash_automap) flash_automap();
+  }
+  void update_map_menu_items() override {
+    if (update_map_menu) update_map_menu();
   }
   void run_menu_command(const char* text) override { window_.process_command(text, false); }
   void confirm_disconnect(kesl_session_state state) override {
@@ -104,6 +108,8 @@ class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
   }
 
   std::function<void()> flash_status_display;
+  std::function<void()> flash_automap;
+  std::function<void()> update_map_menu;
 
  private:
   kesl_mw& window_;
@@ -124,9 +130,13 @@ kesl_mw_session_ports::~kesl_mw_session_ports() = default;
 
 kesl_main_display_port& kesl_mw_session_ports::main_display() { return *main_view_; }
 
-void kesl_mw_session_ports::use_audio(kesl_audio_port& audio, kesl_automap_view_port& walk_fail) {
-  ports_.audio = &audio;
-  ports_.automap = &walk_fail;
+void kesl_mw_session_ports::use_audio(kesl_audio_port& audio) { ports_.audio = &audio; }
+
+void kesl_mw_session_ports::set_automap(kesl_automap_view_port& automap, std::function<void()> flash_automap,
+                                        std::function<void()> update_map_menu) {
+  ports_.automap = &automap;
+  window_->flash_automap = std::move(flash_automap);
+  window_->update_map_menu = std::move(update_map_menu);
 }
 
 void kesl_mw_session_ports::set_status_views(kesl_status_view_port& status, kesl_group_view_port& group,

@@ -22,9 +22,12 @@ class kesl_mw_session_ports {
   kesl_mw_session_ports(const kesl_mw_session_ports&) = delete;
   kesl_mw_session_ports& operator=(const kesl_mw_session_ports&) = delete;
 
-  // Fills the audio slot, and the automap's until the automap has its own
-  // port (a failed walk then still bumps). Before the session is made.
-  void use_audio(kesl_audio_port& audio, kesl_automap_view_port& walk_fail);
+  // Fills the audio slot. Before the session is made.
+  void use_audio(kesl_audio_port& audio);
+  // The automap's port, its flash and the update of the map menu items and
+  // its visibility; before the session and the commands take the ports.
+  void set_automap(kesl_automap_view_port& automap, std::function<void()> flash_automap,
+                   std::function<void()> update_map_menu);
 
   // The ports, valid while this object lives.
   const kesl_session_ports& ports() const { return ports_; }

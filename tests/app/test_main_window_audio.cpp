@@ -134,21 +134,18 @@ TEST_F(main_window_audio_test, the_session_port_plays_pack_sounds_and_carries_mu
   EXPECT_EQ(audio.music_channels()[0].current_file, path("soundpack/music/town.ogg"));
 }
 
-TEST_F(main_window_audio_test, a_failed_walk_bumps_for_directions_zero_to_seven_even_with_effects_off) {
+TEST_F(main_window_audio_test, the_wall_bump_sounds_even_with_effects_off_and_not_without_an_output) {
   kesl_mw_audio audio(config, loop);
+  ASSERT_FALSE(audio_output_running());
+  audio.play_wall_bump();  // no output yet: nothing is made
   audio.start();
   config.SetSystemAudio(0);
   ASSERT_TRUE(audio_output_running());
-  struct row {
-    int direction;
-    bool bumps;
-  };
-  for (const row& r : {row{-1, false}, row{0, true}, row{7, true}, row{8, false}}) {
-    SCOPED_TRACE(r.direction);
-    audio.walk_fail_port().walk_fail(r.direction);
-    EXPECT_EQ(!silent(fake_audio_backend::pump(1024)), r.bumps);
-    fake_audio_backend::pump(1024);  // the bump is over within one buffer
-  }
+  EXPECT_TRUE(silent(fake_audio_backend::pump(1024))) << "a bump from before the output plays late";
+  audio.play_wall_bump();
+  EXPECT_FALSE(silent(fake_audio_backend::pump(1024)));
+  fake_audio_backend::pump(1024);  // the bump is over within one buffer
+  EXPECT_TRUE(silent(fake_audio_backend::pump(1024)));
 }
 
 TEST_F(main_window_audio_test, finished_sounds_are_released_by_the_main_loops_once_a_second_step) {

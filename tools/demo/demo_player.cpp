@@ -10,6 +10,7 @@
 #include "kesl_rpc/proto/tessel_rpc.pb.h"
 #include "kesl_rpc/proto/kesl_soundpack_rpc.pb.h"
 #include "tools/demo/demo_colours.h"
+#include "tools/demo/demo_map.h"
 #include "tools/demo/demo_sounds.h"
 #include "tools/demo/demo_world.h"
 
@@ -254,6 +255,7 @@ void kesl_demo_player::enter_world() {
   send_icons();
   send_no_enemy();
   send_sky();
+  output_->tx_send_packet("room_terrain_metadata", kesl_demo_terrain_metadata());
   std::string out = std::string("\n") + green + "You step into the world. Type " + yellow + "help" + green +
                     " for the commands.\n" + reset + "\n";
   show_room(out);
@@ -307,7 +309,7 @@ void kesl_demo_player::handle_command(std::string_view line) {
   send_text("\n" + out + prompt());
 }
 
-void kesl_demo_player::show_room(std::string& out) const {
+void kesl_demo_player::show_room(std::string& out, char slide, int effect) const {
   const kesl_demo_room& room = kesl_demo_room_at(room_);
   out += std::string(cyan) + room.title + reset + "\n";
   out += room.description;
@@ -336,6 +338,10 @@ void kesl_demo_player::show_room(std::string& out) const {
     ++button;
   }
   tags += experience_tag();
+  std::vector<int> others;
+  for (const kesl_demo_player* other : roster_->players())
+    if (other != this && other->stage() == stage_playing) others.push_back(other->room());
+  tags += tagged("map", kesl_demo_map_text(room_, slide, others, effect));
   out += tags;
 }
 
@@ -370,7 +376,7 @@ void kesl_demo_player::walk(int direction) {
   send_cues(kesl_demo_move_cues(from, room_, true));
   bool sky_changed = kesl_demo_room_at(from).outdoors != kesl_demo_room_at(room_).outdoors;
   std::string out = std::string("\nYou walk ") + info.name + ".\n\n";
-  show_room(out);
+  show_room(out, kesl_demo_slide_letter(from, room_));
   send_points();
   if (sky_changed) send_sky();
   send_room_state();
@@ -460,14 +466,15 @@ void kesl_demo_player::quit_command(std::string_view argument, std::string& out)
 
 void kesl_demo_player::recall(std::string& out) {
   out = "You pray, and the world folds around you.\n\n";
-  if (room_ != kesl_demo_start_room) {
+  const bool moved = room_ != kesl_demo_start_room;
+  if (moved) {
     tell_room(std::string(yellow) + name_ + reset + " vanishes in a flash of light.\n", room_);
     send_cues(kesl_demo_move_cues(room_, kesl_demo_start_room, false));
     room_ = kesl_demo_start_room;
     tell_room(std::string(yellow) + name_ + reset + " appears in a flash of light.\n", room_);
     send_sky();
   }
-  show_room(out);
+  show_room(out, '-', moved ? 2 : 0);  // the map folds in on itself
   send_room_state();
 }
 

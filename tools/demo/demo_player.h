@@ -114,7 +114,9 @@ class kesl_demo_player {
   std::string accept_name(std::string_view word, const char* prompt_again);
 
   void enter_world();
-  void show_room(std::string& out) const;
+  // The room, its exits, hint buttons and the map; `slide` is the map's
+  // letter for the step that led here ('-' for none), `effect` its effect.
+  void show_room(std::string& out, char slide = '-', int effect = 0) const;
   void send_room_state() const;
   void walk(int direction);
   void scan(std::string& out) const;
