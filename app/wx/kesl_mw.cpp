@@ -10,6 +10,8 @@
 #include "app/wx/kesl_wx.h"
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_audio.h"
+#include "app/wx/mw_confirmations.h"
+#include "app/wx/mw_menus.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/mw_soundpack_updater.h"
@@ -67,6 +69,7 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   soundpack_updater_ = std::make_unique<kesl_mw_soundpack_updater>(
       soundpack(), [this](const std::string& line) { kesl_show_player_line(session_ports_->main_display(), line); });
   components_.add(*soundpack_updater_);
+  build_menus();
 
   SetBackgroundColour(*wxBLACK);
   focus_input_window();
@@ -78,6 +81,8 @@ kesl_soundpack& kesl_mw::soundpack() { return audio_->soundpack(); }
 
 kesl_mw::~kesl_mw() {
   components_.stop_all();
+  menus_.reset();
+  confirmations_.reset();
   commands_.reset();
   connection_commands_.reset();
   session_.reset();
@@ -157,7 +162,10 @@ void kesl_mw::open_pending_browser() {
   kesl_browser_request& request = kesl_app_browser_request();
   if (!request.pending()) return;
   request.take();
-  if (kesl_http_fork(request.url()) != 0) return;
+  if (kesl_http_fork(request.url()) != 0) {
+    if (!request.message().empty()) session_->connection().show_network_message(request.message().c_str());
+    return;
+  }
   // Shown at the next tick, like any other deferred text.
   append_deferred_text("\n");
   append_deferred_text("\n");
