@@ -15,7 +15,8 @@
 //                                                       kesl_popups_port for the session
 //   connect_to_game_server                           -> kesl_mw::start(), after start-up
 //
-// What remains here waits for the main display's unfinished-line support.
+// What remains here: the menus and confirmations the window builds, and the
+// unfinished-line hooks that wait for the main display's support.
 
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_confirmations.h"

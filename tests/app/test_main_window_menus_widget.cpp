@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 #include <wx/wx.h>
 
@@ -493,6 +494,55 @@ TEST_F(main_window_menus_test, settings_change_safely_after_the_window_is_gone) 
   config().reset_to_defaults();
   config().refresh_preference_menu();
   EXPECT_EQ(config().get_current_layout(), character_config().current_layout());
+}
+
+}  // namespace
+
+namespace {
+
+// Real key presses through the X server, so that the toolkit's own use of a
+// key (GTK opens a menu bar on F10) would take it before the input line.
+class main_window_menus_desktop : public main_window_menus_test {
+ protected:
+  void SetUp() override {
+    main_window_menus_test::SetUp();
+    window->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+      menus_opened++;
+      event.Skip();
+    });
+    window->Raise();
+    window->input_window()->editor()->SetFocus();
+    drain_events();
+    const wxSize size = window->input_window()->GetClientSize();
+    robot.MouseMove(window->input_window()->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
+    drain_events();
+  }
+
+  wxUIActionSimulator robot;
+  int menus_opened = 0;
+};
+
+TEST_F(main_window_menus_desktop, f10_and_control_keys_reach_the_key_hooks_beside_the_menu_bar) {
+  // Control-P switches the hit-point bar.
+  ASSERT_EQ(config().get_hpbar_enable(), 1);
+  robot.Char('p', wxMOD_CONTROL);
+  ASSERT_TRUE(run_events_until([] { return config().get_hpbar_enable() == 0; }))
+      << "the key presses do not reach the input line";
+  EXPECT_FALSE(marked(16));
+
+  // Logged in, F10 is the player's alias f10, which also brings a display
+  // scrolled back to its end (a display locked for any other key stays put).
+  config().set_locking_scrollback_enable(1);
+  window->session().dispatch().set_state(kesl_session_state::logged_in);
+  kesl_main_ansi_display* display = window->main_display();
+  for (int i = 0; i < 200; i++) display->display_text("\na line of the scrollback");
+  display->lock_scroll();
+  display->scroll_up(50);
+  ASSERT_FALSE(display->is_following());
+  robot.Char(WXK_F10);
+  EXPECT_TRUE(run_events_until([&] { return display->is_following(); })) << "F10 never reached the key hooks";
+  drain_events();
+  EXPECT_EQ(menus_opened, 0) << "the menu bar took F10";
 }
 
 }  // namespace
