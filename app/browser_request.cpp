@@ -2,7 +2,8 @@
 
 #include "core/log.h"
 
-void kesl_browser_request::open_url(const char* url) {
+void kesl_browser_request::open_url(const char* url, const char* message) {
+  message_ = message ? message : "";
   if (url == nullptr) url = "";
   int length = 0;
   while (url[length] != '\0' && length < url_bytes - 1) {
@@ -19,4 +20,4 @@ kesl_browser_request& kesl_app_browser_request() {
   return request;
 }
 
-void open_url(const char* url) { kesl_app_browser_request().open_url(url); }
+void open_url(const char* url, const char* message) { kesl_app_browser_request().open_url(url, message); }

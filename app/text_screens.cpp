@@ -172,3 +172,16 @@ void kesl_show_lag_report(const kesl_command_ports& ports, kesl_connection_comma
   }
   ports.display->refresh();
 }
+
+void kesl_show_help_unavailable(const kesl_command_ports& ports, bool connected) {
+  screen_start(ports);
+  frame_line(ports);
+  ports.display->display_text("\n");
+  ports.display->display_text(connected ? "\nSorry, but in-game help isn't available until after you have logged in."
+                                        : "\nYou must be connected to the server to view the in-game help.");
+  ports.display->display_text("\n(The on-line help is the same, you could try there instead.)");
+  ports.display->display_text("\n");
+  frame_line(ports);
+  ports.display->display_text("\n");
+  ports.display->refresh();
+}

@@ -24,3 +24,6 @@ void kesl_show_version_screen(const kesl_command_ports& ports, kesl_connection_c
 void kesl_show_history_list(const kesl_command_ports& ports);
 void kesl_show_colorflash_syntax(const kesl_command_ports& ports);
 void kesl_show_lag_report(const kesl_command_ports& ports, kesl_connection_commands* connection);
+// Behind "&Basic Commands" and "&More Commands" when the game's help cannot
+// be asked for: not connected, or connected but not yet logged in.
+void kesl_show_help_unavailable(const kesl_command_ports& ports, bool connected);

@@ -595,3 +595,13 @@ void TesselConfig::smaller_font() {
   const change_scope scope(*this);
   if (active_->font_size() - 1 >= 3) resize_main_font(active_->font_size() - 1);
 }
+
+void TesselConfig::set_main_font(const char* face, int point_size) {
+  const change_scope scope(*this);
+  active_->set_font_from(face, point_size);
+}
+
+void TesselConfig::set_button_font(const char* face, int point_size) {
+  const change_scope scope(*this);
+  active_->set_button_font_from(face, point_size);
+}

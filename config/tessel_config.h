@@ -123,6 +123,9 @@ class TesselConfig {
   void change_input_height(int delta);           // at least 24
   void bigger_font();                            // main font one point larger (at most 150)
   void smaller_font();                           // one point smaller, never below 3
+  // A font the player chose in a font dialog: face name and point size.
+  void set_main_font(const char* face, int point_size);
+  void set_button_font(const char* face, int point_size);
 
  private:
   // Stores the value; with `mark`, the item of that setting follows it.

@@ -11,6 +11,9 @@
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_audio.h"
 #include "app/wx/mw_automap.h"
+
+#include "app/wx/mw_confirmations.h"
+#include "app/wx/mw_menus.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/mw_soundpack_updater.h"
@@ -65,8 +68,7 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   components_.add(*automap_);
   session_ports_ = std::make_unique<kesl_mw_session_ports>(*this, *main_display_, *input_window_);
   session_ports_->use_audio(audio_->session_port());
-  session_ports_->set_automap(*automap_, [this] { automap_->flash(); },
-                              [this] { automap_->update_map_menu_and_tooltips(); });
+  session_ports_->set_automap(*automap_, [this] { automap_->flash(); });
   session_ports_->set_status_views(*status_widgets_, *status_widgets_,
                                    [this] { status_widgets_->flash_status_display(); });
   session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
@@ -76,6 +78,7 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   soundpack_updater_ = std::make_unique<kesl_mw_soundpack_updater>(
       soundpack(), [this](const std::string& line) { kesl_show_player_line(session_ports_->main_display(), line); });
   components_.add(*soundpack_updater_);
+  build_menus();
 
   SetBackgroundColour(*wxBLACK);
   focus_input_window();
@@ -87,6 +90,8 @@ kesl_soundpack& kesl_mw::soundpack() { return audio_->soundpack(); }
 
 kesl_mw::~kesl_mw() {
   components_.stop_all();
+  menus_.reset();
+  confirmations_.reset();
   commands_.reset();
   connection_commands_.reset();
   session_.reset();
@@ -167,7 +172,10 @@ void kesl_mw::open_pending_browser() {
   kesl_browser_request& request = kesl_app_browser_request();
   if (!request.pending()) return;
   request.take();
-  if (kesl_http_fork(request.url()) != 0) return;
+  if (kesl_http_fork(request.url()) != 0) {
+    if (!request.message().empty()) session_->connection().show_network_message(request.message().c_str());
+    return;
+  }
   // Shown at the next tick, like any other deferred text.
   append_deferred_text("\n");
   append_deferred_text("\n");

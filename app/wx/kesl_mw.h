@@ -37,6 +37,11 @@ class kesl_soundpack;
 class kesl_mw_status_widgets;
 class kesl_mw_automap;
 
+class kesl_mw_menus;
+class kesl_mw_confirmations;
+class kesl_connection_commands;
+class game_connection;
+
 class kesl_mw : public kesl_frame {
  public:
   static constexpr int main_loop_timer_id = 114;
@@ -89,6 +94,18 @@ class kesl_mw : public kesl_frame {
   // The sounds and music the server asks for, and the updater of their pack.
   kesl_soundpack& soundpack();
 
+  // The menu bar and its marks; the five confirmations before leaving.
+  kesl_mw_menus* menus() const { return menus_.get(); }
+  kesl_mw_confirmations* confirmations() const { return confirmations_.get(); }
+  // Every menu mark from its setting again, and the map size items greyed
+  // or enabled with the automap. Call it after changing what an item shows
+  // other than through the configuration manager's setters.
+  void update_map_menu_and_tooltips();
+  // The game session, its connection and what the client commands see of it.
+  kesl_game_session& session() const { return *session_; }
+  game_connection& connection();
+  kesl_connection_commands* connection_commands() const;
+
   bool construction_finished() const;
   bool relayout_pending() const { return relayout_pending_; }
   const kesl_deferred_text& deferred_text() const { return deferred_text_; }
@@ -103,6 +120,8 @@ class kesl_mw : public kesl_frame {
   // so that the embedded group display lies above the main display.
   void create_status_widgets();
   void start_timers();
+  // The menu bar and the confirmations (kesl_mw_hooks.cpp).
+  void build_menus();
   void connect_to_game_server();
   // The one way the window goes: features record their geometry and stop,
   // the character's settings are saved, and the window is destroyed.
@@ -147,6 +166,8 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;
   std::unique_ptr<kesl_mw_commands> commands_;
   std::unique_ptr<kesl_mw_soundpack_updater> soundpack_updater_;
+  std::unique_ptr<kesl_mw_confirmations> confirmations_;
+  std::unique_ptr<kesl_mw_menus> menus_;
 };
 
 // The main window while it exists, else nullptr.

@@ -3,9 +3,11 @@
 // stop) and fills its slot in the game session's ports
 // (session/session_ports.h); the window itself keeps no hook for it.
 //
-//   build_menus, place_automap, place_group_display  -> the menu, automap and
-//       group features' start() in kesl_mw::components()
-//   update_map_menu_and_tooltips                     -> kesl_window_effects_port::update_map_menu_items
+//   build_menus                                      -> kesl_mw_menus (app/wx/mw_menus.h), built here
+//   place_automap, place_group_display               -> the automap and group features' start()
+//                                                       in kesl_mw::components()
+//   update_map_menu_and_tooltips                     -> kesl_mw_menus::refresh() and the automap's, also reached by the
+//                                                       session through kesl_window_effects_port::update_map_menu_items
 //   start_audio_if_enabled, apply_audio_switches     -> the audio feature's start()
 //   stop_audio_output                                -> the audio feature's stop()
 //   start_soundpack_updater                          -> the updater's start()
@@ -13,11 +15,18 @@
 //                                                       kesl_popups_port for the session
 //   connect_to_game_server                           -> kesl_mw::start(), after start-up
 //
-// What remains here waits for the main display's unfinished-line support.
+// What remains here: the menus and confirmations the window builds, and the
+// unfinished-line hooks that wait for the main display's support.
 
 #include "app/wx/kesl_mw.h"
+#include "app/wx/mw_automap.h"
+#include "app/wx/mw_confirmations.h"
+#include "app/wx/mw_menus.h"
+#include "app/game_connection_commands.h"
+#include "config/system_config.h"
 #include "config/tessel_config.h"
 #include "core/log.h"
+#include "session/game_session.h"
 
 // Will ask the main display whether text after its last line feed is waiting.
 bool kesl_mw::main_display_has_unfinished_line() { return false; }
@@ -29,8 +38,23 @@ void kesl_mw::show_unfinished_line() {}
 // if a character is loaded, and a held change of vellmoor.cfg.
 void kesl_mw::save_character_config() { TesselConfig::instance().save_all_settings(); }
 
-// Will ask for confirmation while connected; with no connection there is nothing to confirm.
+// Built hidden with the window, the confirmations before the menus that raise them.
+void kesl_mw::build_menus() {
+  confirmations_ = std::make_unique<kesl_mw_confirmations>(*this);
+  menus_ = std::make_unique<kesl_mw_menus>(*this, TesselConfig::instance(), kesl_client_system_config::instance());
+}
+
+void kesl_mw::update_map_menu_and_tooltips() {
+  if (menus_) menus_->refresh();
+  if (automap_) automap_->update_map_menu_and_tooltips();
+}
+
+game_connection& kesl_mw::connection() { return session_->connection(); }
+
+kesl_connection_commands* kesl_mw::connection_commands() const { return connection_commands_.get(); }
+
+// Asks for confirmation while the character could be stranded or lost.
 void kesl_mw::verify_program_exit() {
-  kesl_log_at(2, "kesl_mw::verify_program_exit()\n");
-  system_shutdown_handler();
+  if (confirmations_) confirmations_->verify_program_exit();
+  else system_shutdown_handler();
 }

@@ -4,6 +4,7 @@
 
 #include "app/pass_stats.h"
 #include "app/wx/kesl_mw.h"
+#include "app/wx/mw_confirmations.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
@@ -96,20 +97,15 @@ class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
     if (which == kesl_session_widget::status_display && flash_status_display) flash_status_display();
     if (which == kesl_session_widget::automap && flash_automap) flash_automap();
   }
-  void update_map_menu_items() override {
-    if (update_map_menu) update_map_menu();
-  }
   void run_menu_command(const char* text) override { window_.process_command(text, false); }
+  void update_map_menu_items() override { window_.update_map_menu_and_tooltips(); }
   void confirm_disconnect(kesl_session_state state) override {
-    // The confirmation dialogs are not built yet; without one nothing happens,
-    // so a logged-in character is never dropped by a single click.
-    kesl_log_at(2, "kesl_mw::verify_disconnect - no confirmation dialog for state %d yet\n",
-                kesl_state_number(state));
+    if (kesl_mw_confirmations* confirmations = window_.confirmations())
+      confirmations->show_disconnect_dialog(kesl_state_number(state));
   }
 
   std::function<void()> flash_status_display;
   std::function<void()> flash_automap;
-  std::function<void()> update_map_menu;
 
  private:
   kesl_mw& window_;
@@ -132,11 +128,9 @@ kesl_main_display_port& kesl_mw_session_ports::main_display() { return *main_vie
 
 void kesl_mw_session_ports::use_audio(kesl_audio_port& audio) { ports_.audio = &audio; }
 
-void kesl_mw_session_ports::set_automap(kesl_automap_view_port& automap, std::function<void()> flash_automap,
-                                        std::function<void()> update_map_menu) {
+void kesl_mw_session_ports::set_automap(kesl_automap_view_port& automap, std::function<void()> flash_automap) {
   ports_.automap = &automap;
   window_->flash_automap = std::move(flash_automap);
-  window_->update_map_menu = std::move(update_map_menu);
 }
 
 void kesl_mw_session_ports::set_status_views(kesl_status_view_port& status, kesl_group_view_port& group,

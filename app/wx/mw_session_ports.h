@@ -24,10 +24,10 @@ class kesl_mw_session_ports {
 
   // Fills the audio slot. Before the session is made.
   void use_audio(kesl_audio_port& audio);
-  // The automap's port, its flash and the update of the map menu items and
-  // its visibility; before the session and the commands take the ports.
-  void set_automap(kesl_automap_view_port& automap, std::function<void()> flash_automap,
-                   std::function<void()> update_map_menu);
+  // The automap's port and its flash; before the session and the commands
+  // take the ports. The map menu items follow through the window's
+  // update_map_menu_and_tooltips.
+  void set_automap(kesl_automap_view_port& automap, std::function<void()> flash_automap);
 
   // The ports, valid while this object lives.
   const kesl_session_ports& ports() const { return ports_; }

@@ -7,6 +7,17 @@
 #include "widgets/wx/embedded_window.h"
 #include "widgets/wx/font.h"
 
+namespace {
+
+// A face the toolkit does not know leaves the font as it is.
+void set_face(const wxFont& current, const char* face, void (*install)(const wxFont&)) {
+  if (!face || !*face) return;
+  wxFont font(current);
+  if (font.SetFaceName(wxString::FromUTF8(face))) install(font);
+}
+
+}  // namespace
+
 kesl_mw_settings_view::kesl_mw_settings_view(kesl_mw& window, TesselConfig& config)
     : window_(window), config_(config) {
   // The record chosen at start-up may differ from the toolkit's defaults.
@@ -24,13 +35,15 @@ void kesl_mw_settings_view::setting_changed(const kesl_setting_change& change) {
     case kesl_setting::font_size:
       if (change.value > 0) kesl_set_text_font_size(change.value);
       break;
-    case kesl_setting::font_face: {
-      if (!change.text || !*change.text) break;
-      // A face the toolkit does not know leaves the font as it is.
-      wxFont font(kesl_text_font());
-      if (font.SetFaceName(wxString::FromUTF8(change.text))) kesl_set_text_font(font);
+    case kesl_setting::font_face:
+      set_face(kesl_text_font(), change.text, &kesl_set_text_font);
       break;
-    }
+    case kesl_setting::button_font_size:
+      if (change.value > 0) kesl_set_interface_font_size(change.value);
+      break;
+    case kesl_setting::button_font_face:
+      set_face(kesl_interface_font(), change.text, &kesl_set_interface_font);
+      break;
     case kesl_setting::input_height:
       window_.request_relayout();
       break;

@@ -19,6 +19,7 @@
 #include "app/wx/mw_audio.h"
 #include "audio/audio_output.h"
 #include "app/wx/mw_status_widgets.h"
+#include "app/wx/test_control_menus.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
@@ -166,6 +167,7 @@ void type_line(kesl_mw& window, std::string_view text) {
 }
 
 void run_line(kesl_mw& window, std::string_view line) {
+  if (kesl_test_control_menu_line(window, line)) return;
   if (line.substr(0, 5) == "type ") {
     type_line(window, line.substr(5));
   } else if (line.substr(0, 5) == "dump ") {
@@ -221,6 +223,7 @@ std::string kesl_test_control_dump_text(kesl_mw& window) {
     for (bool icon : status->status_bar()->state().icons) out += icon ? '1' : '0';
     out += "\n";
   }
+  out += kesl_test_control_menu_dump(window);
   out += "text\n";
   if (kesl_main_ansi_display* display = window.main_display()) {
     const kesl_text_model& model = display->model();

@@ -43,6 +43,8 @@
 //                 a left button press and release, or a pointer motion, at
 //                 (x, y) of that window, sent through ProcessWindowEvent
 //   quit          the orderly exit, as the window's close request takes it
+//   menu, close, press, and the dump's dialog and checked lines:
+//                 app/wx/test_control_menus.h
 // Unknown lines and lines longer than the limit are logged and ignored.
 
 #include <string>
