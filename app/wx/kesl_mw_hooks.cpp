@@ -13,16 +13,20 @@
 //                                                       kesl_popups_port for the session
 //   connect_to_game_server                           -> kesl_mw::start(), after start-up
 //
-// What remains here waits for the main display's unfinished-line support.
+// What remains here are the window's own small hooks.
 
 #include "app/wx/kesl_mw.h"
 #include "config/tessel_config.h"
 #include "core/log.h"
+#include "display/wx/ansi_display.h"
 
-// Will ask the main display whether text after its last line feed is waiting.
-bool kesl_mw::main_display_has_unfinished_line() { return false; }
+// Text after the main display's last line feed is waiting (a prompt).
+bool kesl_mw::main_display_has_unfinished_line() {
+  return main_display_ && main_display_->has_unfinished_line();
+}
 
-// Will have the main display show its unfinished line now.
+// The main display puts text on screen the moment it arrives, a prompt
+// included, so nothing is held back for the flush to show.
 void kesl_mw::show_unfinished_line() {}
 
 // Writes the loaded character's configuration file (char_configs/<name>.cfg),

@@ -4,8 +4,6 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
-#include "app/text_screens.h"
-#include "session/session_ports.h"
 #include "audio/soundpack.h"
 #include "config/config_directory.h"
 #include "core/log.h"
@@ -41,11 +39,4 @@ void kesl_mw_soundpack_updater::stop() {
   // Lines still on their way must not reach a display that is going away.
   updater_.set_messages(nullptr);
   updater_.stop(stop_wait_ms);
-}
-
-void kesl_show_player_line(kesl_session_text_display& display, const std::string& text) {
-  kesl_reset_colors(display);
-  display.display_text(text.c_str());
-  display.display_text("\n");
-  display.refresh();
 }

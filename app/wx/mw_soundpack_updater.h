@@ -19,9 +19,9 @@
 #include <string>
 
 #include "app/component_list.h"
+#include "app/player_line.h"
 #include "updater/soundpack_updater_owner.h"
 
-class kesl_session_text_display;
 class kesl_soundpack;
 
 class kesl_mw_soundpack_updater : public kesl_component {
@@ -47,7 +47,3 @@ class kesl_mw_soundpack_updater : public kesl_component {
 // The first delay a test asked for through the variable's value; nothing
 // when unset or not a whole number from 0 to the longest test delay.
 std::optional<int64_t> kesl_soundpack_test_first_delay(const char* value);
-
-// One line of the client's own, in normal colours, at the end of the main
-// display; a view scrolled back stays where it is.
-void kesl_show_player_line(kesl_session_text_display& display, const std::string& text);

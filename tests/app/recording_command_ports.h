@@ -73,6 +73,8 @@ class recording_main_display : public kesl_main_display_port {
   void resume_updates() override { calls_.push_back("resume"); }
   void debug_fill() override { calls_.push_back("debug fill"); }
   void parse_colorflash(const char* list) override { calls_.push_back(std::string("flash ") + list); }
+  // Like a display: whatever was shown after the last line feed.
+  bool has_unfinished_line() const override { return !transcript.empty() && transcript.back() != '\n'; }
 
  private:
   command_calls& calls_;
