@@ -37,6 +37,8 @@ class kesl_main_display_port : public kesl_session_text_display {
   virtual void set_line_wrap(bool /*on*/) {}
   // Fills the display with test lines.
   virtual void debug_fill() {}
+  // Text after the last line feed is waiting (a prompt).
+  virtual bool has_unfinished_line() const { return false; }
 };
 
 // The main window as the commands see it.

@@ -11,7 +11,6 @@
 #include "core/log.h"
 #include "core/relative_name.h"
 #include "core/string_buffer.h"
-#include "updater/soundpack_updater.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ bool ends_name(char c) { return c == '\0' || c == '\t' || c == '\n' || c == ' ';
 kesl_soundpack::kesl_soundpack() = default;
 
 kesl_soundpack::~kesl_soundpack() {
-  stop_updater(2000);
   kesl_growable_array<void*> channels;
   music_channels_.list_all(channels);
   for (int i = 0; i < channels.size(); ++i) delete static_cast<soundpack_music_channel*>(channels[i]);
@@ -317,36 +315,4 @@ void kesl_soundpack::set_music_suspended(bool suspended) {
   walk_music_channels(suspended);
   // The switch holds whether or not a channel existed yet.
   music_suspended_ = suspended;
-}
-
-void kesl_soundpack::set_updater_messages(std::function<void(const std::string&)> messages) {
-  updater_messages_ = std::move(messages);
-}
-
-bool kesl_soundpack::start_updater(int verbosity, const char* host, int port, const char* remote_path,
-                                   const char* manifest_name) {
-  if (updater_) {
-    kesl_log_at(1, "Warning in kesl_soundpack::start_updater() - updater already running.\n");
-    return false;
-  }
-  if (!has_root_) {
-    kesl_log_at(1, "Error in kesl_soundpack::start_updater() - no soundpack path set yet.\n");
-    return false;
-  }
-  updater_ = std::make_unique<kesl_soundpack_updater>();
-  updater_->set_local_soundpack_path((root_ + "/soundpack").c_str());
-  updater_->set_verbosity(verbosity);
-  updater_->set_port(port);
-  if (updater_messages_) updater_->set_player_messages(updater_messages_);
-  if (updater_first_delay_ms_ >= 0) updater_->first_delay_ms = updater_first_delay_ms_;
-  return updater_->set_remote_host_parameters(host, remote_path, manifest_name) && updater_->start();
-}
-
-void kesl_soundpack::stop_updater(int wait_ms) {
-  if (!updater_) return;
-  if (wait_ms > 0) {
-    updater_->stop_and_wait(wait_ms);
-  } else {
-    updater_->request_stop();
-  }
 }

@@ -14,9 +14,6 @@
 // configuration directory directly.
 
 #include <atomic>
-#include <cstdint>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,15 +23,13 @@
 class kesl_sound_effect;
 class soundpack_music_channel;
 
-class kesl_soundpack_updater;
 class string_buffer;
 struct kesl_music_operation;
 
 class kesl_soundpack {
  public:
   kesl_soundpack();
-  // Also stops the updater and ends the music channels, waiting (bounded) for
-  // their threads.
+  // Also ends the music channels, waiting (bounded) for their threads.
   ~kesl_soundpack();
   kesl_soundpack(const kesl_soundpack&) = delete;
   kesl_soundpack& operator=(const kesl_soundpack&) = delete;
@@ -76,19 +71,6 @@ class kesl_soundpack {
   // Every music channel, in no particular order.
   std::vector<soundpack_music_channel*> music_channel_list() const;
 
-  // Starts the background updater of root + "/soundpack" against
-  // http://host:port/remote_path/manifest_name, once. Lines for the player
-  // (set before starting) are run on the main thread.
-  void set_updater_messages(std::function<void(const std::string&)> messages);
-  // The wait before the updater's first pass (default: the updater's own).
-  void set_updater_first_delay_ms(int64_t ms) { updater_first_delay_ms_ = ms; }
-  bool start_updater(int verbosity, const char* host, int port, const char* remote_path, const char* manifest_name);
-  // Asks the updater to stop and waits up to `wait_ms` for its thread to end
-  // (its waits end within a fraction of a second). Destruction waits up to
-  // two seconds, so the thread is not left running while the process ends.
-  void stop_updater(int wait_ms = 0);
-  kesl_soundpack_updater* updater() const { return updater_.get(); }
-
  private:
   // The candidate path of `name` in the place numbered `place` (0 overrides,
   // 1 development pack, 2 sound pack); false when that place is not in use or
@@ -109,7 +91,4 @@ class kesl_soundpack {
   bool has_root_ = false;
   std::string development_root_;
   bool has_development_root_ = false;
-  std::function<void(const std::string&)> updater_messages_;
-  int64_t updater_first_delay_ms_ = -1;  // negative: the updater's default
-  std::unique_ptr<kesl_soundpack_updater> updater_;
 };

@@ -346,6 +346,7 @@ void kesl_ansi_text::line_completed(const char*) {}
 
 void kesl_ansi_text::clear_all() {
   pending_.clear();
+  line_.clear();
   records_.clear();
   saved_position_ = nullptr;
   if (!suspended_) output_clear();

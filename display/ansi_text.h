@@ -75,6 +75,9 @@ class kesl_ansi_text {
   void suspend_updates();
   void resume_updates();
   bool updates_suspended() const { return suspended_; }
+  // Text after the last line feed (a prompt the server left waiting); a
+  // clear ends it.
+  bool has_unfinished_line() const { return !line_.empty(); }
 
   // Set by every block of ANSI or tilde text; the owner clears it after
   // repainting.

@@ -91,7 +91,7 @@ class kesl_mw : public kesl_frame {
   kesl_component_list& components() { return components_; }
   // Sound effects, music and the audio output.
   kesl_mw_audio& audio() const { return *audio_; }
-  // The sounds and music the server asks for, and the updater of their pack.
+  // The sounds and music the server asks for.
   kesl_soundpack& soundpack();
 
   // The menu bar and its marks; the five confirmations before leaving.

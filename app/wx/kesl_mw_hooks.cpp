@@ -16,7 +16,7 @@
 //   connect_to_game_server                           -> kesl_mw::start(), after start-up
 //
 // What remains here: the menus and confirmations the window builds, and the
-// unfinished-line hooks that wait for the main display's support.
+// window's own small hooks.
 
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_automap.h"
@@ -26,12 +26,16 @@
 #include "config/system_config.h"
 #include "config/tessel_config.h"
 #include "core/log.h"
+#include "display/wx/ansi_display.h"
 #include "session/game_session.h"
 
-// Will ask the main display whether text after its last line feed is waiting.
-bool kesl_mw::main_display_has_unfinished_line() { return false; }
+// Text after the main display's last line feed is waiting (a prompt).
+bool kesl_mw::main_display_has_unfinished_line() {
+  return main_display_ && main_display_->has_unfinished_line();
+}
 
-// Will have the main display show its unfinished line now.
+// The main display puts text on screen the moment it arrives, a prompt
+// included, so nothing is held back for the flush to show.
 void kesl_mw::show_unfinished_line() {}
 
 // Writes the loaded character's configuration file (char_configs/<name>.cfg),

@@ -41,6 +41,7 @@ class kesl_mw_session_ports::main_display_view : public kesl_main_display_port {
     display_.refresh();
   }
   void set_line_wrap(bool on) override { display_.set_line_wrap(on); }
+  bool has_unfinished_line() const override { return display_.has_unfinished_line(); }
   void debug_fill() override { display_.debug_fill(); }
 
  private:

@@ -4,12 +4,9 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
-#include "app/text_screens.h"
-#include "session/session_ports.h"
 #include "audio/soundpack.h"
 #include "config/config_directory.h"
 #include "core/log.h"
-#include "updater/soundpack_updater.h"
 
 std::optional<int64_t> kesl_soundpack_test_first_delay(const char* value) {
   if (!value || !*value) return std::nullopt;
@@ -26,27 +23,20 @@ kesl_mw_soundpack_updater::kesl_mw_soundpack_updater(kesl_soundpack& soundpack,
     : soundpack_(soundpack), show_line_(std::move(show_line)) {}
 
 void kesl_mw_soundpack_updater::start() {
-  soundpack_.set_paths(kesl_client_get_config_directory(), nullptr);
-  soundpack_.set_updater_messages(show_line_);
+  const char* root = kesl_client_get_config_directory();
+  soundpack_.set_paths(root, nullptr);
+  updater_.set_messages(show_line_);
   if (const auto delay = kesl_soundpack_test_first_delay(std::getenv(first_delay_variable))) {
     kesl_log_at(2, "Sound pack updater: first pass after %lld ms (test setting).\n", static_cast<long long>(*delay));
-    soundpack_.set_updater_first_delay_ms(*delay);
+    updater_.set_first_delay_ms(*delay);
   }
   const kesl_server_address& server = kesl_app_command_line().soundpack_server;
-  if (!soundpack_.start_updater(0, server.host.c_str(), server.port, remote_path, manifest_name))
+  if (!updater_.start(root, 0, server.host.c_str(), server.port, remote_path, manifest_name))
     kesl_log_at(1, "Sound pack updater did not start (%s:%d).\n", server.host.c_str(), server.port);
 }
 
 void kesl_mw_soundpack_updater::stop() {
   // Lines still on their way must not reach a display that is going away.
-  soundpack_.set_updater_messages(nullptr);
-  if (kesl_soundpack_updater* updater = soundpack_.updater()) updater->set_player_messages(nullptr);
-  soundpack_.stop_updater(stop_wait_ms);
-}
-
-void kesl_show_player_line(kesl_session_text_display& display, const std::string& text) {
-  kesl_reset_colors(display);
-  display.display_text(text.c_str());
-  display.display_text("\n");
-  display.refresh();
+  updater_.set_messages(nullptr);
+  updater_.stop(stop_wait_ms);
 }

@@ -15,12 +15,11 @@
 #include "app/connection_commands.h"
 #include "config/system_config.h"
 #include "config/tessel_config.h"
+#include "support/call_log.h"
 
-using command_calls = std::vector<std::string>;
-
-class recording_main_display : public kesl_main_display_port {
+class recording_main_display : public kesl_main_display_port, public call_recorder {
  public:
-  explicit recording_main_display(command_calls& calls) : calls_(calls) {}
+  using call_recorder::call_recorder;
   std::string transcript;
   bool scroll_locked = false;
   bool selection = false;
@@ -47,109 +46,95 @@ class recording_main_display : public kesl_main_display_port {
     if (value == 0x1) bold_ = true;
     else if (value == 0x22) bold_ = false;
     else if (value >= 0x31 && value <= 0x37) color_ = value;
-    else calls_.push_back("bad sgr");
+    else record("bad sgr");
   }
-  void refresh() override { calls_.push_back("refresh"); }
+  void refresh() override { record("refresh"); }
   void follow_end() override {
     scroll_locked = false;
-    calls_.push_back("follow end");
+    record("follow end");
   }
   void lock_scroll() override {
     scroll_locked = true;
-    calls_.push_back("lock");
+    record("lock");
   }
   bool locked() const override { return scroll_locked; }
-  void scroll_up(int lines) override { calls_.push_back("up " + std::to_string(lines)); }
-  void scroll_down(int lines) override { calls_.push_back("down " + std::to_string(lines)); }
+  void scroll_up(int lines) override { record("up " + std::to_string(lines)); }
+  void scroll_down(int lines) override { record("down " + std::to_string(lines)); }
   int visible_rows() const override { return rows; }
   bool has_selection() const override { return selection; }
   void clear_selection() override {
     selection = false;
-    calls_.push_back("clear display selection");
+    record("clear display selection");
   }
-  void clear_all() override { calls_.push_back("clear display"); }
-  void set_line_wrap(bool on) override { calls_.push_back(std::string("wrap ") + (on ? "on" : "off")); }
-  void suspend_updates() override { calls_.push_back("suspend"); }
-  void resume_updates() override { calls_.push_back("resume"); }
-  void debug_fill() override { calls_.push_back("debug fill"); }
-  void parse_colorflash(const char* list) override { calls_.push_back(std::string("flash ") + list); }
+  void clear_all() override { record("clear display"); }
+  void set_line_wrap(bool on) override { record(std::string("wrap ") + (on ? "on" : "off")); }
+  void suspend_updates() override { record("suspend"); }
+  void resume_updates() override { record("resume"); }
+  void debug_fill() override { record("debug fill"); }
+  void parse_colorflash(const char* list) override { record(std::string("flash ") + list); }
+  // Like a display: whatever was shown after the last line feed.
+  bool has_unfinished_line() const override { return !transcript.empty() && transcript.back() != '\n'; }
 
  private:
-  command_calls& calls_;
   bool bold_ = false;
   uint32_t color_ = 0x37;
   std::string last_mark_ = "{W}";
 };
 
-class recording_command_input : public kesl_input_line_port {
+class recording_command_input : public kesl_input_line_port, public call_recorder {
  public:
-  explicit recording_command_input(command_calls& calls) : calls_(calls) {}
+  using call_recorder::call_recorder;
   bool is_hidden = false;
   bool selection = false;
   std::string history = "\nRecent Command History:\n 1 - look\n";
 
   bool hidden() const override { return is_hidden; }
-  void erase() override { calls_.push_back("erase input"); }
+  void erase() override { record("erase input"); }
   bool has_selection() const override { return selection; }
-  void copy_selection() override { calls_.push_back("copy input selection"); }
-  void paste() override { calls_.push_back("paste"); }
+  void copy_selection() override { record("copy input selection"); }
+  void paste() override { record("paste"); }
   std::string history_text() const override { return history; }
-
- private:
-  command_calls& calls_;
 };
 
-class recording_command_window : public kesl_command_window_port {
+class recording_command_window : public kesl_command_window_port, public call_recorder {
  public:
-  explicit recording_command_window(command_calls& calls) : calls_(calls) {}
+  using call_recorder::call_recorder;
   kesl_session_state state = kesl_session_state::not_logged_in;
   std::string launcher;
 
   kesl_session_state session_state() const override { return state; }
-  void system_shutdown_handler() override { calls_.push_back("shutdown"); }
+  void system_shutdown_handler() override { record("shutdown"); }
   const char* launcher_version() const override { return launcher.c_str(); }
   const char* config_directory() const override { return "/home/p/.config/Vellmoor"; }
-
- private:
-  command_calls& calls_;
 };
 
-class recording_command_channels : public kesl_channel_view_port {
+class recording_command_channels : public kesl_channel_view_port, public call_recorder {
  public:
-  explicit recording_command_channels(command_calls& calls) : calls_(calls) {}
+  using call_recorder::call_recorder;
   bool is_following = true;
 
-  void clear_tabs() override { calls_.push_back("clear channel tabs"); }
+  void clear_tabs() override { record("clear channel tabs"); }
   bool following() const override { return is_following; }
-  void follow_end() override { calls_.push_back("channel follow end"); }
-  void clear_selection() override { calls_.push_back("clear channel selection"); }
-
- private:
-  command_calls& calls_;
+  void follow_end() override { record("channel follow end"); }
+  void clear_selection() override { record("clear channel selection"); }
 };
 
-class recording_command_automap : public kesl_automap_view_port {
+class recording_command_automap : public kesl_automap_view_port, public call_recorder {
  public:
-  explicit recording_command_automap(command_calls& calls) : calls_(calls) {}
-  void smaller() override { calls_.push_back("automap smaller"); }
-  void larger() override { calls_.push_back("automap larger"); }
-
- private:
-  command_calls& calls_;
+  using call_recorder::call_recorder;
+  void smaller() override { record("automap smaller"); }
+  void larger() override { record("automap larger"); }
 };
 
-class recording_command_popups : public kesl_popups_port {
+class recording_command_popups : public kesl_popups_port, public call_recorder {
  public:
-  explicit recording_command_popups(command_calls& calls) : calls_(calls) {}
-  void toggle_button(int number) override { calls_.push_back("popup " + std::to_string(number)); }
-
- private:
-  command_calls& calls_;
+  using call_recorder::call_recorder;
+  void toggle_button(int number) override { record("popup " + std::to_string(number)); }
 };
 
 // All of the above, wired into one set of command ports.
 struct recording_command_ports {
-  command_calls calls;
+  call_log calls;
   recording_main_display display{calls};
   recording_command_input input{calls};
   recording_command_window window{calls};
@@ -167,11 +152,7 @@ struct recording_command_ports {
     p.popups = &popups;
     return p;
   }
-  bool called(const std::string& call) const {
-    for (const std::string& c : calls)
-      if (c == call) return true;
-    return false;
-  }
+  bool called(const std::string& call) const { return was_called(calls, call); }
 };
 
 class fake_connection : public kesl_connection_commands {

@@ -163,6 +163,14 @@ TEST_F(main_window_command_test, player_lines_keep_a_scrolled_back_view_where_it
   EXPECT_EQ(text.substr(text.size() - 29), "Sound pack: 7 files updated.\n");
 }
 
+TEST_F(main_window_command_test, a_player_line_starts_below_a_waiting_prompt_and_directly_below_a_finished_line) {
+  const std::string prompt = "What is your name? ";
+  window->main_display()->xdisplay_ansi_text(prompt.data(), prompt.size());
+  kesl_show_player_line(*window->command_ports()->display, "Sound pack: downloading 1 file (0.0 MB).");
+  kesl_show_player_line(*window->command_ports()->display, "Sound pack: 1 file updated.");
+  EXPECT_EQ(shown(), prompt + "\nSound pack: downloading 1 file (0.0 MB).\nSound pack: 1 file updated.\n");
+}
+
 TEST(soundpack_test_first_delay, only_whole_milliseconds_in_bounds_count) {
   const struct {
     const char* value;

@@ -144,6 +144,36 @@ TEST(ansi_parser, completed_lines_go_to_the_hook_without_their_line_feed) {
   EXPECT_EQ(r.lines[3], std::string(kesl_ansi_text::line_capacity, 'x'));
 }
 
+TEST(ansi_parser, text_after_the_last_line_feed_is_an_unfinished_line_until_a_clear) {
+  const struct {
+    const char* label;
+    std::string ansi;
+    bool unfinished;
+  } cases[] = {
+      {"nothing shown", "", false},
+      {"a finished line", "done\n", false},
+      {"a prompt", "What is your name? ", true},
+      {"a prompt after lines", "one\ntwo\nName: ", true},
+      {"only a colour code after the line feed", "done\n" + esc + "[33m", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ansi_recorder r;
+    r.feed_ansi(c.ansi);
+    EXPECT_EQ(r.has_unfinished_line(), c.unfinished);
+  }
+
+  ansi_recorder r;
+  r.suspend_updates();
+  r.feed_ansi("Name: ");
+  EXPECT_TRUE(r.has_unfinished_line());  // held back, but shown on resume
+  r.clear_all();
+  EXPECT_FALSE(r.has_unfinished_line());
+  // The cleared prompt does not become the start of the next line.
+  r.feed_ansi("fresh\n");
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"fresh"}));
+}
+
 TEST(ansi_parser, text_shown_from_the_line_hook_does_not_feed_the_line_buffer_again) {
   struct echoing : ansi_recorder {
     void line_completed(const char* line) override {

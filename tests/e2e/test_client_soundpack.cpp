@@ -124,6 +124,8 @@ TEST(ClientSoundpack, FirstStartFetchesThePackAndALaterStartFindsItCurrent) {
       &dump))
       << dump;
   EXPECT_EQ(e2e_count(dump, "Sound pack: downloading " + count + " files ("), 1) << dump;
+  // Each on a line of its own, even when the name prompt was still waiting.
+  EXPECT_EQ(e2e_count(dump, "\nSound pack: "), e2e_count(dump, "Sound pack: ")) << dump;
   for (const std::string& name : names)
     EXPECT_EQ(read_whole(local + name), read_whole(std::string(VELLMOOR_DEMO_SOUNDPACK_DIR) + "/" + name)) << name;
   const std::set<std::string> listed = local_manifest_names(read_whole(local + "update_manifest.lst"));

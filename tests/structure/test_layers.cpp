@@ -3,9 +3,13 @@
 // above it:
 //
 //   app
-//   display  session  audio  updater  speech
-//   config   kesl_rpc  widgets
+//   display  session  updater  speech
+//   config   kesl_rpc  widgets  audio
 //   core
+//
+// Audio sits beside the configuration: it decodes and mixes on top of core
+// alone, and whatever keeps its sound pack current (the updater, with its
+// network code) is composed above it by the main window.
 //
 // These tests read the sources: every #include in a library folder and every
 // link dependency in its CMakeLists.txt must point down (or sideways).
@@ -30,7 +34,7 @@ namespace {
 const std::map<std::string, int>& layer_of_folder() {
   static const std::map<std::string, int> layers = {
       {"core", 0},    {"config", 1},  {"kesl_rpc", 1}, {"widgets", 1}, {"display", 2},
-      {"session", 2}, {"audio", 2},   {"updater", 2},  {"speech", 2}, {"app", 3},
+      {"session", 2}, {"audio", 1},   {"updater", 2},  {"speech", 2}, {"app", 3},
   };
   return layers;
 }
