@@ -10,6 +10,8 @@
 #include "app/wx/kesl_wx.h"
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_audio.h"
+#include "app/wx/mw_buttons.h"
+#include "app/wx/mw_popups.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/mw_soundpack_updater.h"
@@ -60,6 +62,7 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   session_ports_->use_audio(audio_->session_port(), audio_->walk_fail_port());
   session_ports_->set_status_views(*status_widgets_, *status_widgets_,
                                    [this] { status_widgets_->flash_status_display(); });
+  create_buttons_and_popups();
   session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
                                                  kesl_client_system_config::instance());
   connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());
@@ -82,6 +85,8 @@ kesl_mw::~kesl_mw() {
   connection_commands_.reset();
   session_.reset();
   status_widgets_.reset();
+  popups_.reset();
+  buttons_.reset();
   settings_view_.reset();
   main_loop_timer_.Stop();
   save_timer_.Stop();

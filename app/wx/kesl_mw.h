@@ -35,6 +35,8 @@ class kesl_mw_audio;
 class kesl_mw_soundpack_updater;
 class kesl_soundpack;
 class kesl_mw_status_widgets;
+class kesl_mw_buttons;
+class kesl_mw_popups;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -77,6 +79,9 @@ class kesl_mw : public kesl_frame {
   const kesl_command_ports* command_ports() const;
   // The status bar, status display and group display.
   kesl_mw_status_widgets* status_widgets() const { return status_widgets_.get(); }
+  // The direction, function-key and hint buttons, and the popup windows.
+  kesl_mw_buttons* buttons() const { return buttons_.get(); }
+  kesl_mw_popups* popups() const { return popups_.get(); }
   // What the pure layout is given: client size, settings, widgets built so far.
   kesl_layout::input layout_input() const;
   // Where a feature registers for start, geometry and stop.
@@ -99,6 +104,8 @@ class kesl_mw : public kesl_frame {
   // The status bar, status display and group display, after the text windows
   // so that the embedded group display lies above the main display.
   void create_status_widgets();
+  // The game buttons and the popup windows (mw_game_buttons.cpp).
+  void create_buttons_and_popups();
   void start_timers();
   void connect_to_game_server();
   // The one way the window goes: features record their geometry and stop,
@@ -138,6 +145,8 @@ class kesl_mw : public kesl_frame {
   // Before the session's ports: the session plays through it to its end.
   std::unique_ptr<kesl_mw_audio> audio_;
   std::unique_ptr<kesl_mw_status_widgets> status_widgets_;
+  std::unique_ptr<kesl_mw_buttons> buttons_;
+  std::unique_ptr<kesl_mw_popups> popups_;
   std::unique_ptr<kesl_mw_session_ports> session_ports_;
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;

@@ -43,6 +43,8 @@
 //                 a left button press and release, or a pointer motion, at
 //                 (x, y) of that window, sent through ProcessWindowEvent
 //   quit          the orderly exit, as the window's close request takes it
+//   click and menu for the game buttons and popups, and their dump lines:
+//                 test_control_buttons.h
 // Unknown lines and lines longer than the limit are logged and ignored.
 
 #include <string>

@@ -189,6 +189,9 @@ class recording_buttons : public kesl_buttons_port {
   void setup_hint_button(int n, const char* data, std::size_t length) override {
     log_.push_back("hint " + std::to_string(n) + " " + std::string(data, length));
   }
+  void set_hint_tooltip(int n, const char* data, std::size_t length) override {
+    log_.push_back("hint tooltip " + std::to_string(n) + " " + std::string(data, length));
+  }
   void show_disconnected() override { log_.push_back("buttons disconnected"); }
 
  private:
