@@ -8,7 +8,12 @@
 
 kesl_popup_window::kesl_popup_window(wxWindow* parent, const std::string& title, tessel_ansi_window_hooks hooks,
                                      std::function<void()> close_box)
-    : kesl_frame(parent, "popup window", wxString::FromUTF8(title.c_str())), close_box_(std::move(close_box)) {
+    // Floating on the main window: when the focus goes back to the input
+    // line, the desktop raises the main window, and an open popup must stay
+    // in sight above it.
+    : kesl_frame(parent, "popup window", wxString::FromUTF8(title.c_str()), wxDefaultPosition, wxDefaultSize,
+                 wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT),
+      close_box_(std::move(close_box)) {
   display_ = new tessel_ansi_window(this, wxID_ANY);
   display_->SetName(wxString::FromUTF8(("popup window " + title + " display").c_str()));
   display_->set_lock_disabled(true);
