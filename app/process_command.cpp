@@ -5,6 +5,7 @@
 #include "app/connection_commands.h"
 #include "app/text_screens.h"
 #include "config/tessel_config.h"
+#include "core/log.h"
 #include "core/log_commands.h"
 
 namespace {
@@ -33,6 +34,12 @@ void kesl_command_processor::process_command(const char* text, bool echo, kesl_c
 
   if (kesl_is_connected(connection_)) {
     send_to_server(line.c_str());
+    return;
+  }
+  if (origin == kesl_command_origin::server) {
+    // A button left over from the last connection must not connect or quit.
+    kesl_log_at(2, "kesl_command_processor::process_command() - not connected, server command '%s' dropped.\n",
+                line.c_str());
     return;
   }
   run_disconnected_word(line.c_str());

@@ -1,6 +1,7 @@
 #include "session/dispatch_tags.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/log.h"
 #include "session/dispatch_status.h"
@@ -22,6 +23,13 @@ int button_number(const char* digits) {
     if (n > max_button_number) return 0;
   }
   return n;
+}
+
+// The number of a hint tooltip tag ("b<n>t"), from 1; else 0.
+int tooltip_button_number(const char* digits) {
+  const std::size_t length = std::strlen(digits);
+  if (length < 2 || digits[length - 1] != 't') return 0;
+  return button_number(std::string(digits, length - 1).c_str());
 }
 
 // "append" and "divert" name a popup window; without one the player is told.
@@ -78,6 +86,8 @@ void kesl_process_tagged_data(kesl_session_context& context, const char* tag, co
     ports.buttons->setup_fkey_button(button_number(tag + 2), data, length);
   } else if (tag[0] == 'b' && button_number(tag + 1) > 0) {
     ports.buttons->setup_hint_button(button_number(tag + 1), data, length);
+  } else if (tag[0] == 'b' && tooltip_button_number(tag + 1) > 0) {
+    ports.buttons->set_hint_tooltip(tooltip_button_number(tag + 1), data, length);
   } else {
     kesl_log_at(2, "Warning in kesl_mw::process_tagged_data(), no handler for tag '%s'.\n", tag);
   }

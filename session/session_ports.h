@@ -184,6 +184,8 @@ class kesl_buttons_port {
   // Button definitions from tagged data; n counts from 1.
   virtual void setup_fkey_button(int /*n*/, const char* /*data*/, std::size_t /*length*/) {}
   virtual void setup_hint_button(int /*n*/, const char* /*data*/, std::size_t /*length*/) {}
+  // Tag "b<n>t": the data is hint n's tooltip.
+  virtual void set_hint_tooltip(int /*n*/, const char* /*data*/, std::size_t /*length*/) {}
   // Disconnected: direction buttons off, hint buttons "Connect" and "Quit".
   virtual void show_disconnected() {}
 };

@@ -11,9 +11,10 @@
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_audio.h"
 #include "app/wx/mw_automap.h"
-
+#include "app/wx/mw_buttons.h"
 #include "app/wx/mw_confirmations.h"
 #include "app/wx/mw_menus.h"
+#include "app/wx/mw_popups.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/mw_soundpack_updater.h"
@@ -71,6 +72,7 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   session_ports_->set_automap(*automap_, [this] { automap_->flash(); });
   session_ports_->set_status_views(*status_widgets_, *status_widgets_,
                                    [this] { status_widgets_->flash_status_display(); });
+  create_buttons_and_popups();
   session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
                                                  kesl_client_system_config::instance());
   connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());
@@ -97,6 +99,8 @@ kesl_mw::~kesl_mw() {
   session_.reset();
   automap_.reset();
   status_widgets_.reset();
+  popups_.reset();
+  buttons_.reset();
   settings_view_.reset();
   main_loop_timer_.Stop();
   save_timer_.Stop();

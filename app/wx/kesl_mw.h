@@ -36,11 +36,12 @@ class kesl_mw_soundpack_updater;
 class kesl_soundpack;
 class kesl_mw_status_widgets;
 class kesl_mw_automap;
-
 class kesl_mw_menus;
 class kesl_mw_confirmations;
 class kesl_connection_commands;
 class game_connection;
+class kesl_mw_buttons;
+class kesl_mw_popups;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -85,6 +86,9 @@ class kesl_mw : public kesl_frame {
   kesl_mw_status_widgets* status_widgets() const { return status_widgets_.get(); }
   // The map, docked or floating.
   kesl_mw_automap* automap() const { return automap_.get(); }
+  // The direction, function-key and hint buttons, and the popup windows.
+  kesl_mw_buttons* buttons() const { return buttons_.get(); }
+  kesl_mw_popups* popups() const { return popups_.get(); }
   // What the pure layout is given: client size, settings, widgets built so far.
   kesl_layout::input layout_input() const;
   // Where a feature registers for start, geometry and stop.
@@ -119,6 +123,8 @@ class kesl_mw : public kesl_frame {
   // The status bar, status display and group display, after the text windows
   // so that the embedded group display lies above the main display.
   void create_status_widgets();
+  // The game buttons and the popup windows (mw_game_buttons.cpp).
+  void create_buttons_and_popups();
   void start_timers();
   // The menu bar and the confirmations (kesl_mw_hooks.cpp).
   void build_menus();
@@ -161,6 +167,8 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_mw_audio> audio_;
   std::unique_ptr<kesl_mw_status_widgets> status_widgets_;
   std::unique_ptr<kesl_mw_automap> automap_;
+  std::unique_ptr<kesl_mw_buttons> buttons_;
+  std::unique_ptr<kesl_mw_popups> popups_;
   std::unique_ptr<kesl_mw_session_ports> session_ports_;
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;

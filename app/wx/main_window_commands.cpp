@@ -8,6 +8,8 @@
 #include "app/window_layout.h"
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_automap.h"
+#include "app/wx/mw_buttons.h"
+#include "app/wx/mw_popups.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_status_widgets.h"
 #include "config/config_directory.h"
@@ -160,6 +162,8 @@ kesl_layout::input kesl_mw::layout_input() const {
   in.present.status_display = status_widgets_ != nullptr;
   in.present.group_display = status_widgets_ != nullptr;
   in.group_height = status_widgets_ ? status_widgets_->group_height() : 0;
+  in.present.direction_buttons = in.present.hint_buttons = in.present.fkey_bar = buttons_ != nullptr;
+  in.present.popup_bar = popups_ != nullptr;
   in.session_state = session_ ? kesl_state_number(session_state()) : 0;
   if (automap_) automap_->fill_layout_input(in);
   return in;
@@ -182,5 +186,7 @@ void kesl_mw::layout_window() {
   main_display_->set_rect(main.x, main.y, main.width, main.height);
   if (status_widgets_) status_widgets_->apply_layout(tiles);
   if (automap_) automap_->apply_layout(tiles);
+  if (buttons_) buttons_->apply_layout(tiles);
+  if (popups_) popups_->apply_layout(tiles);
   main_display_->follow_end();
 }

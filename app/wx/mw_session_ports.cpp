@@ -48,12 +48,23 @@ class kesl_mw_session_ports::main_display_view : public kesl_main_display_port {
   kesl_main_ansi_display& display_;
 };
 
-// Only the main display exists so far; popup windows join here.
+// The main display, and the popup windows' displays once popups exist.
 class kesl_mw_session_ports::displays : public kesl_text_displays_port {
  public:
   explicit displays(main_display_view& main) : main_(main) {}
   kesl_session_text_display* main_display() override { return &main_; }
-  void refresh_displays_with_new_text() override { main_.refresh(); }
+  kesl_session_text_display* find_popup_display(const char* name) override {
+    return popups ? popups->find_popup_display(name) : nullptr;
+  }
+  void clear_text_received_flags() override {
+    if (popups) popups->clear_text_received_flags();
+  }
+  void refresh_displays_with_new_text() override {
+    main_.refresh();
+    if (popups) popups->refresh_displays_with_new_text();
+  }
+
+  kesl_text_displays_port* popups = nullptr;
 
  private:
   main_display_view& main_;
@@ -97,6 +108,8 @@ class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
   void flash_widget(kesl_session_widget which) override {
     if (which == kesl_session_widget::status_display && flash_status_display) flash_status_display();
     if (which == kesl_session_widget::automap && flash_automap) flash_automap();
+    if (which == kesl_session_widget::hint_buttons && flash_hint_buttons) flash_hint_buttons();
+    if (which == kesl_session_widget::popup_buttons && flash_popup_buttons) flash_popup_buttons();
   }
   void run_menu_command(const char* text) override { window_.process_command(text, false); }
   void update_map_menu_items() override { window_.update_map_menu_and_tooltips(); }
@@ -107,6 +120,8 @@ class kesl_mw_session_ports::window_effects : public kesl_window_effects_port {
 
   std::function<void()> flash_status_display;
   std::function<void()> flash_automap;
+  std::function<void()> flash_hint_buttons;
+  std::function<void()> flash_popup_buttons;
 
  private:
   kesl_mw& window_;
@@ -139,4 +154,16 @@ void kesl_mw_session_ports::set_status_views(kesl_status_view_port& status, kesl
   ports_.status = &status;
   ports_.group = &group;
   window_->flash_status_display = std::move(flash_status_display);
+}
+
+void kesl_mw_session_ports::use_buttons(kesl_buttons_port& buttons, std::function<void()> flash_hint_buttons) {
+  ports_.buttons = &buttons;
+  window_->flash_hint_buttons = std::move(flash_hint_buttons);
+}
+
+void kesl_mw_session_ports::use_popups(kesl_popups_port& popups, kesl_text_displays_port& popup_displays,
+                                       std::function<void()> flash_popup_buttons) {
+  ports_.popups = &popups;
+  displays_->popups = &popup_displays;
+  window_->flash_popup_buttons = std::move(flash_popup_buttons);
 }

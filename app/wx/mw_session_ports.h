@@ -37,6 +37,12 @@ class kesl_mw_session_ports {
   // The status widgets' ports and their flash; before the session takes the ports.
   void set_status_views(kesl_status_view_port& status, kesl_group_view_port& group,
                         std::function<void()> flash_status_display);
+  // The game buttons and their flash; before the session takes the ports.
+  void use_buttons(kesl_buttons_port& buttons, std::function<void()> flash_hint_buttons);
+  // The popups, the lookup of their displays and the buttons' flash; before
+  // the session and the commands take the ports.
+  void use_popups(kesl_popups_port& popups, kesl_text_displays_port& popup_displays,
+                  std::function<void()> flash_popup_buttons);
 
  private:
   class main_display_view;

@@ -19,6 +19,7 @@
 #include "app/wx/mw_audio.h"
 #include "audio/audio_output.h"
 #include "app/wx/mw_status_widgets.h"
+#include "app/wx/test_control_buttons.h"
 #include "app/wx/test_control_menus.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
@@ -185,7 +186,7 @@ void run_line(kesl_mw& window, std::string_view line) {
   } else if (line.substr(0, 5) == "shot ") {
     shot(line.substr(5));
   } else if (line.substr(0, 6) == "click ") {
-    mouse(line.substr(6), true);
+    if (!kesl_test_control_click_kind(window, line.substr(6))) mouse(line.substr(6), true);
   } else if (line.substr(0, 5) == "move ") {
     mouse(line.substr(5), false);
   } else if (line == "quit") {
@@ -224,6 +225,7 @@ std::string kesl_test_control_dump_text(kesl_mw& window) {
     out += "\n";
   }
   out += kesl_test_control_menu_dump(window);
+  out += kesl_test_control_dump_buttons(window);
   out += "text\n";
   if (kesl_main_ansi_display* display = window.main_display()) {
     const kesl_text_model& model = display->model();

@@ -45,6 +45,8 @@
 //   quit          the orderly exit, as the window's close request takes it
 //   menu, close, press, and the dump's dialog and checked lines:
 //                 app/wx/test_control_menus.h
+//   click for the game buttons and popups, and their dump lines:
+//                 test_control_buttons.h
 // Unknown lines and lines longer than the limit are logged and ignored.
 
 #include <string>

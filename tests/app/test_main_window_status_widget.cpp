@@ -103,9 +103,13 @@ TEST_F(main_window_status_test, the_tiles_follow_the_pure_layout_before_and_afte
     EXPECT_EQ(status->status_display()->GetRect(), rect_of(tiles.status_display));
     if (status_bar) EXPECT_EQ(status->status_bar()->GetRect(), rect_of(tiles.status_bar));
   }
-  // Without the status bar the input line sits at the bottom of the window.
+  // Without the status bar the input line sits right above the row of
+  // function-key and popup buttons, or at the bottom of the window without it.
   const wxSize client = window->GetClientSize();
-  EXPECT_EQ(window->input_window()->GetRect().GetBottom(), client.y - 1);
+  const kesl_layout::result tiles = expected();
+  const bool bottom_row = tiles.fkey_bar.shown || tiles.popup_bar.shown;
+  EXPECT_EQ(window->input_window()->GetRect().GetBottom(),
+            client.y - (bottom_row ? kesl_layout::bottom_row_height : 0) - 1);
 }
 
 TEST_F(main_window_status_test, the_status_port_feeds_the_widgets_and_reset_clears_them) {

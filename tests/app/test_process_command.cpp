@@ -106,6 +106,16 @@ TEST_F(process_command_test, server_text_while_disconnected_is_not_run_either) {
   EXPECT_TRUE(connection.sent.empty());
 }
 
+TEST_F(process_command_test, server_text_while_disconnected_is_dropped_never_taken_as_connect_or_quit) {
+  for (const char* text : {"quit", "exit", "connect", "connect 4000", "tesselwindow open inventory"})
+    run(text, false, kesl_command_origin::server);
+  EXPECT_FALSE(screen.called("shutdown"));
+  EXPECT_TRUE(connection.connects.empty());
+  EXPECT_TRUE(connection.sent.empty());
+  run("connect", false);
+  EXPECT_EQ(connection.connects.size(), 1u) << "the player's own connect still works";
+}
+
 TEST_F(process_command_test, linewrap_and_suspend_toggle_with_their_messages) {
   run("//LINEWRAP");
   EXPECT_TRUE(screen.called("wrap off"));

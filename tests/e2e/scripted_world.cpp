@@ -1,6 +1,7 @@
 #include "tests/e2e/scripted_world.h"
 
 #include "kesl_rpc/proto/kesl_client_rpc.pb.h"
+#include "kesl_rpc/proto/tessel_rpc.pb.h"
 #include "kesl_rpc/server_rpc_socket.h"
 #include "kesl_rpc/socket_buffer.h"
 #include "kesl_rpc/socket_listener.h"
@@ -35,6 +36,10 @@ class e2e_scripted_world::connection : public kesl_server_rpc_socket {
     message.set_key(key);
     message.set_kvalue(value);
     channel_interface().tx_send_packet("kvp", message);
+  }
+
+  void send_popup_window(const tessel_rpc::popup_window& message) {
+    channel_interface().tx_send_packet("popup_window_create", message);
   }
 
  protected:
@@ -148,6 +153,19 @@ void e2e_scripted_world::send_event(const std::string& key, const std::string& v
   for (auto& hold : connections_) {
     auto* socket = static_cast<connection*>(hold->get());
     if (socket->is_authenticated() && !socket->is_closing()) socket->send_event(key, value);
+  }
+}
+
+void e2e_scripted_world::send_popup_window(const std::string& name, const std::string& title,
+                                           const std::string& command, const std::string& options) {
+  tessel_rpc::popup_window message;
+  message.set_name(name);
+  message.set_display_name(title);
+  message.set_command(command);
+  message.set_options(options);
+  for (auto& hold : connections_) {
+    auto* socket = static_cast<connection*>(hold->get());
+    if (socket->is_authenticated() && !socket->is_closing()) socket->send_popup_window(message);
   }
 }
 

@@ -32,6 +32,9 @@ class e2e_scripted_world {
   void send_text(const std::string& text);
   // Sends a keyed event ("kvp") to every authenticated client.
   void send_event(const std::string& key, const std::string& value);
+  // Sends a popup window definition to every authenticated client.
+  void send_popup_window(const std::string& name, const std::string& title, const std::string& command,
+                         const std::string& options);
   // Ends every connection once what was sent has gone: sent before the next
   // pass, the last blocks, TLS's close and the end of the stream leave in
   // one write.

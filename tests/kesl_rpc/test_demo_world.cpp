@@ -94,6 +94,7 @@ class demo_client : public kesl_server_rpc_socket {
   std::vector<tessel_rpc::sky_and_time> skies;
   int icon_packets = 0;
   int enemy_packets = 0;
+  std::vector<tessel_rpc::popup_window> popups;
   bool closed = false;
 
   void send_line(const std::string& line) {
@@ -141,6 +142,8 @@ class demo_client : public kesl_server_rpc_socket {
     listen<tessel_rpc::sky_and_time>("skystate", [this](const tessel_rpc::sky_and_time& m) { skies.push_back(m); });
     listen<tessel_rpc::icon_bar_data>("iconbar", [this](const tessel_rpc::icon_bar_data&) { ++icon_packets; });
     listen<tessel_rpc::enemy_hp_data>("enemyhp", [this](const tessel_rpc::enemy_hp_data&) { ++enemy_packets; });
+    listen<tessel_rpc::popup_window>("popup_window_create",
+                                     [this](const tessel_rpc::popup_window& m) { popups.push_back(m); });
   }
 
   static status_callback status_function(demo_client* self) {
@@ -293,6 +296,48 @@ TEST_F(DemoWorldTest, NamesThatAreNotNamesAreAskedAgain) {
   }
   EXPECT_TRUE(echo_switches(client->text).empty());
   EXPECT_EQ(client->text.find("Password"), std::string::npos);
+}
+
+TEST_F(DemoWorldTest, PopupsFunctionKeysAndHintTooltipsComeWithTheGame) {
+  start_world();
+  demo_client* client = log_in("Brannoc");
+  ASSERT_TRUE(drive_until([&] { return client->popups.size() == 2; }));
+  const tessel_rpc::popup_window& inventory = client->popups[0];
+  EXPECT_EQ(inventory.name(), "inventory");
+  EXPECT_EQ(inventory.display_name(), "Inventory");
+  EXPECT_EQ(inventory.width(), 40);
+  EXPECT_EQ(inventory.height(), 12);
+  EXPECT_EQ(inventory.command(), "inventory");
+  EXPECT_EQ(client->popups[1].name(), "notes");
+  EXPECT_EQ(client->popups[1].command(), "notes");
+  EXPECT_EQ(client->popups[1].options(), "menuonly");
+  ASSERT_TRUE(client->last_event("config"));
+  EXPECT_EQ(client->last_event("config")->value, "direction_buttons enable");
+  ASSERT_TRUE(drive_until([&] { return client->text.find(";sbf4;") != std::string::npos; }));
+  EXPECT_NE(client->text.find(";sbf1;Look around;ebf1;"), std::string::npos);
+  EXPECT_NE(client->text.find(";sb1t;Look at the room again.;eb1t;"), std::string::npos);
+  EXPECT_NE(client->text.find(";sb2t;Walk North from here.;eb2t;"), std::string::npos);
+
+  std::size_t from = client->text.size();
+  ASSERT_TRUE(command(client, "inventory", ";sundivert;;eundivert;"));
+  const std::string list = text_since(client, from);
+  EXPECT_NE(list.find(";sdivert;inventory;edivert;"), std::string::npos);
+  EXPECT_LT(list.find("a lantern"), list.find(";sundivert;")) << "the list goes into the popup";
+  ASSERT_TRUE(command(client, "notes", ";sunappend;;eunappend;"));
+  EXPECT_NE(text_since(client, from).find(";sappend;notes;eappend;"), std::string::npos);
+
+  // The client's word on opening a popup gets no answer at all.
+  from = client->text.size();
+  client->send_line("tesselwindow open inventory");
+  ASSERT_TRUE(command(client, "f01", "[Exits:")) << "F1 looks";
+  EXPECT_EQ(text_since(client, from).find("Huh?"), std::string::npos);
+
+  const std::size_t events_before = client->events.size();
+  ASSERT_TRUE(command(client, "forage", "You search the ground"));
+  ASSERT_TRUE(drive_until([&] { return client->events.size() > events_before; }));
+  EXPECT_EQ(client->events.back().key, "config");
+  EXPECT_EQ(client->events.back().value, "popup_buttons flash");
+  ASSERT_TRUE(command(client, "i", "a handful of blackberries"));
 }
 
 TEST_F(DemoWorldTest, LookWalkAndWallsBehave) {

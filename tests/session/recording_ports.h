@@ -166,6 +166,9 @@ class recording_buttons : public kesl_buttons_port, public call_recorder {
   void setup_hint_button(int n, const char* data, std::size_t length) override {
     record("hint " + std::to_string(n) + " " + std::string(data, length));
   }
+  void set_hint_tooltip(int n, const char* data, std::size_t length) override {
+    record("hint tooltip " + std::to_string(n) + " " + std::string(data, length));
+  }
   void show_disconnected() override { record("buttons disconnected"); }
 };
 

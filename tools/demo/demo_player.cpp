@@ -250,6 +250,8 @@ void kesl_demo_player::enter_world() {
   room_ = kesl_demo_start_room;
   send_text(std::string(hidden_input_off) + "\n");
   send_event("login", name_);
+  send_event("config", "direction_buttons enable");
+  kesl_demo_send_popup_windows(output_);
   send_cues(kesl_demo_login_cues(room_));
   send_points();
   send_icons();
@@ -261,6 +263,7 @@ void kesl_demo_player::enter_world() {
   show_room(out);
   send_room_state();
   out += group_tag();
+  out += kesl_demo_fkey_tags();
   send_text(out + prompt());
   tell_room(std::string(yellow) + name_ + reset + " appears in a shimmer of lantern light.\n", room_);
 }
@@ -278,7 +281,21 @@ void kesl_demo_player::handle_command(std::string_view line) {
     walk(direction);
     return;
   }
-  if (is_word(word, {"look", "l"})) {
+  if (const char* command = kesl_demo_fkey_command(word)) {
+    handle_command(command);
+    return;
+  }
+  // The client tells which popups the player opens and closes; nothing to answer.
+  if (is_word(word, {"tesselwindow"})) return;
+  if (is_word(word, {"inventory", "i"})) {
+    out = pack_.inventory_text();
+  } else if (is_word(word, {"notes"})) {
+    out = pack_.notes_text();
+  } else if (is_word(word, {"forage"})) {
+    out = pack_.forage();
+    // The inventory changed: the popup buttons flash for attention.
+    send_event("config", "popup_buttons flash");
+  } else if (is_word(word, {"look", "l"})) {
     show_room(out);
     send_room_state();
   } else if (is_word(word, {"help", "?"})) {
@@ -328,13 +345,14 @@ void kesl_demo_player::show_room(std::string& out, char slide, int effect) const
       out += std::string(yellow) + other->name() + reset + " is here.\n";
   }
   // Hint buttons for the way on, and the experience figures.
-  std::string tags = tagged("b1", "Look\nlook");
+  std::string tags = tagged("b1", "Look\nlook") + kesl_demo_hint_tooltip(1, "Look");
   int button = 2;
   for (int direction = 0; direction < demo_direction_count && button <= 12; ++direction) {
     if (room.exits[direction] < 0) continue;
     std::string label = kesl_demo_direction_of(direction).name;
     label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
     tags += tagged(("b" + std::to_string(button)).c_str(), label + "\n" + kesl_demo_direction_of(direction).command);
+    tags += kesl_demo_hint_tooltip(button, label);
     ++button;
   }
   tags += experience_tag();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kesl_rpc/channel_interface.h"
+#include "tools/demo/demo_popups.h"
 #include "tools/demo/demo_sounds.h"
 
 class kesl_demo_player;
@@ -165,4 +166,5 @@ class kesl_demo_player {
   bool wants_close_ = false;
   int flood_remaining_ = 0;
   int flood_total_ = 0;
+  kesl_demo_pack pack_;
 };

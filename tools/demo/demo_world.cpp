@@ -166,6 +166,10 @@ const char* kesl_demo_more_help_text() {
          "  " YELLOW "recall" RESET "               pray to be taken back to Lantern Square\n"
          "  " YELLOW "quit -check" RESET "          ask whether you could leave here, without leaving\n"
          "  " YELLOW "quit -f" RESET "              leave the world at once\n"
+         "  " YELLOW "inventory" RESET " (i)        what you carry (also the Inventory popup)\n"
+         "  " YELLOW "notes" RESET "                your notes (the Notes popup in the Popups menu)\n"
+         "  " YELLOW "forage" RESET "               search the ground for something to carry\n"
+         "  " YELLOW "F1" RESET " to " YELLOW "F4" RESET "             look, scan, who, forage\n"
          "  " YELLOW "help" RESET "                 the first commands again\n";
 }
 
