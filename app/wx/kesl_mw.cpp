@@ -9,6 +9,7 @@
 #include "app/wx/exit_timer.h"
 #include "app/wx/kesl_wx.h"
 #include "app/wx/main_window_commands.h"
+#include "app/wx/mw_channels.h"
 #include "app/wx/mw_audio.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
@@ -56,7 +57,10 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   audio_ = std::make_unique<kesl_mw_audio>(TesselConfig::instance(), kesl_the_main_loop());
   components_.add(*audio_);
   create_status_widgets();
+  channels_ =
+      std::make_unique<kesl_mw_channels>(*this, TesselConfig::instance(), [this] { request_relayout(); });
   session_ports_ = std::make_unique<kesl_mw_session_ports>(*this, *main_display_, *input_window_);
+  session_ports_->use_channels(*channels_);
   session_ports_->use_audio(audio_->session_port(), audio_->walk_fail_port());
   session_ports_->set_status_views(*status_widgets_, *status_widgets_,
                                    [this] { status_widgets_->flash_status_display(); });

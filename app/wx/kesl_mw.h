@@ -35,6 +35,7 @@ class kesl_mw_audio;
 class kesl_mw_soundpack_updater;
 class kesl_soundpack;
 class kesl_mw_status_widgets;
+class kesl_mw_channels;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -77,6 +78,8 @@ class kesl_mw : public kesl_frame {
   const kesl_command_ports* command_ports() const;
   // The status bar, status display and group display.
   kesl_mw_status_widgets* status_widgets() const { return status_widgets_.get(); }
+  // The tabbed channel window above the main display.
+  kesl_mw_channels* channels() const { return channels_.get(); }
   // What the pure layout is given: client size, settings, widgets built so far.
   kesl_layout::input layout_input() const;
   // Where a feature registers for start, geometry and stop.
@@ -138,6 +141,8 @@ class kesl_mw : public kesl_frame {
   // Before the session's ports: the session plays through it to its end.
   std::unique_ptr<kesl_mw_audio> audio_;
   std::unique_ptr<kesl_mw_status_widgets> status_widgets_;
+  // Before the session's ports, which hand it to the session and the commands.
+  std::unique_ptr<kesl_mw_channels> channels_;
   std::unique_ptr<kesl_mw_session_ports> session_ports_;
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;

@@ -7,6 +7,7 @@
 #include "app/text_screens.h"
 #include "app/window_layout.h"
 #include "app/wx/kesl_mw.h"
+#include "app/wx/mw_channels.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_status_widgets.h"
 #include "config/config_directory.h"
@@ -158,6 +159,7 @@ kesl_layout::input kesl_mw::layout_input() const {
   in.present.status_bar = status_widgets_ != nullptr;
   in.present.status_display = status_widgets_ != nullptr;
   in.present.group_display = status_widgets_ != nullptr;
+  in.present.channel_window = channels_ != nullptr;
   in.group_height = status_widgets_ ? status_widgets_->group_height() : 0;
   in.session_state = session_ ? kesl_state_number(session_state()) : 0;
   return in;
@@ -179,5 +181,6 @@ void kesl_mw::layout_window() {
   const kesl_layout::rect& main = tiles.main_display.r;
   main_display_->set_rect(main.x, main.y, main.width, main.height);
   if (status_widgets_) status_widgets_->apply_layout(tiles);
+  if (channels_) channels_->apply_layout(tiles);
   main_display_->follow_end();
 }

@@ -4,6 +4,7 @@
 
 #include "app/pass_stats.h"
 #include "app/wx/kesl_mw.h"
+#include "app/wx/mw_channels.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
@@ -51,7 +52,15 @@ class kesl_mw_session_ports::displays : public kesl_text_displays_port {
  public:
   explicit displays(main_display_view& main) : main_(main) {}
   kesl_session_text_display* main_display() override { return &main_; }
-  void refresh_displays_with_new_text() override { main_.refresh(); }
+  void clear_text_received_flags() override {
+    if (channels) channels->clear_text_received_flags();
+  }
+  void refresh_displays_with_new_text() override {
+    main_.refresh();
+    if (channels) channels->refresh_tabs_with_new_text();
+  }
+
+  kesl_mw_channels* channels = nullptr;
 
  private:
   main_display_view& main_;
@@ -134,4 +143,9 @@ void kesl_mw_session_ports::set_status_views(kesl_status_view_port& status, kesl
   ports_.status = &status;
   ports_.group = &group;
   window_->flash_status_display = std::move(flash_status_display);
+}
+
+void kesl_mw_session_ports::use_channels(kesl_mw_channels& channels) {
+  ports_.channels = &channels;
+  displays_->channels = &channels;
 }

@@ -14,6 +14,7 @@
 class kesl_mw;
 class kesl_main_ansi_display;
 class kesl_input_window;
+class kesl_mw_channels;
 
 class kesl_mw_session_ports {
  public:
@@ -34,6 +35,8 @@ class kesl_mw_session_ports {
   // The status widgets' ports and their flash; before the session takes the ports.
   void set_status_views(kesl_status_view_port& status, kesl_group_view_port& group,
                         std::function<void()> flash_status_display);
+  // The channel window's port; its tabs join the received-text flags.
+  void use_channels(kesl_mw_channels& channels);
 
  private:
   class main_display_view;
