@@ -138,7 +138,8 @@ TEST(ClientChannels, ChatAndTradeOpenTabsClickSelectsClearLeavesThePlaceholderAn
   ASSERT_TRUE(run.send_control("click tab chat"));
   ASSERT_TRUE(run.wait_dump(
       [](const std::string& d) {
-        const tab_entry* chat = tab_named(channels_of(d), "chat");
+        const channel_dump now = channels_of(d);
+        const tab_entry* chat = tab_named(now, "chat");
         return chat && chat->state == "current";
       },
       step_ms, &dump))
