@@ -27,8 +27,6 @@ namespace {
 const auto* const environment = ::testing::AddGlobalTestEnvironment(
     new wx_test_environment([] { return new kesl_wx; }, false, startup_register_png_decoder));
 
-TesselConfig& config() { return TesselConfig::instance(); }
-
 class main_window_settings_test : public main_window_test {
  protected:
   // A key with Control (and Shift) as the toolkit delivers it to the input line.
