@@ -12,6 +12,7 @@
 #include "app/wx/mw_audio.h"
 #include "app/wx/mw_automap.h"
 #include "app/wx/mw_buttons.h"
+#include "app/wx/mw_channels.h"
 #include "app/wx/mw_confirmations.h"
 #include "app/wx/mw_menus.h"
 #include "app/wx/mw_popups.h"
@@ -67,9 +68,12 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
                              [this](const char* text, bool echo) { process_command(text, echo); },
                              [this] { request_relayout(); }, [this] { audio_->play_wall_bump(); }});
   components_.add(*automap_);
+  channels_ =
+      std::make_unique<kesl_mw_channels>(*this, TesselConfig::instance(), [this] { request_relayout(); });
   session_ports_ = std::make_unique<kesl_mw_session_ports>(*this, *main_display_, *input_window_);
   session_ports_->use_audio(audio_->session_port());
   session_ports_->set_automap(*automap_, [this] { automap_->flash(); });
+  session_ports_->use_channels(*channels_);
   session_ports_->set_status_views(*status_widgets_, *status_widgets_,
                                    [this] { status_widgets_->flash_status_display(); });
   create_buttons_and_popups();

@@ -42,6 +42,7 @@ class kesl_connection_commands;
 class game_connection;
 class kesl_mw_buttons;
 class kesl_mw_popups;
+class kesl_mw_channels;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -89,6 +90,8 @@ class kesl_mw : public kesl_frame {
   // The direction, function-key and hint buttons, and the popup windows.
   kesl_mw_buttons* buttons() const { return buttons_.get(); }
   kesl_mw_popups* popups() const { return popups_.get(); }
+  // The tabbed channel window above the main display.
+  kesl_mw_channels* channels() const { return channels_.get(); }
   // What the pure layout is given: client size, settings, widgets built so far.
   kesl_layout::input layout_input() const;
   // Where a feature registers for start, geometry and stop.
@@ -169,6 +172,8 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_mw_automap> automap_;
   std::unique_ptr<kesl_mw_buttons> buttons_;
   std::unique_ptr<kesl_mw_popups> popups_;
+  // Before the session's ports, which hand it to the session and the commands.
+  std::unique_ptr<kesl_mw_channels> channels_;
   std::unique_ptr<kesl_mw_session_ports> session_ports_;
   std::unique_ptr<kesl_game_session> session_;
   std::unique_ptr<kesl_game_connection_commands> connection_commands_;

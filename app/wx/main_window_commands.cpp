@@ -9,6 +9,7 @@
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_automap.h"
 #include "app/wx/mw_buttons.h"
+#include "app/wx/mw_channels.h"
 #include "app/wx/mw_popups.h"
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_status_widgets.h"
@@ -161,6 +162,7 @@ kesl_layout::input kesl_mw::layout_input() const {
   in.present.status_bar = status_widgets_ != nullptr;
   in.present.status_display = status_widgets_ != nullptr;
   in.present.group_display = status_widgets_ != nullptr;
+  in.present.channel_window = channels_ != nullptr;
   in.group_height = status_widgets_ ? status_widgets_->group_height() : 0;
   in.present.direction_buttons = in.present.hint_buttons = in.present.fkey_bar = buttons_ != nullptr;
   in.present.popup_bar = popups_ != nullptr;
@@ -188,5 +190,6 @@ void kesl_mw::layout_window() {
   if (automap_) automap_->apply_layout(tiles);
   if (buttons_) buttons_->apply_layout(tiles);
   if (popups_) popups_->apply_layout(tiles);
+  if (channels_) channels_->apply_layout(tiles);
   main_display_->follow_end();
 }

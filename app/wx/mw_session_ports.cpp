@@ -5,6 +5,7 @@
 #include "app/pass_stats.h"
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_confirmations.h"
+#include "app/wx/mw_channels.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
@@ -58,13 +59,16 @@ class kesl_mw_session_ports::displays : public kesl_text_displays_port {
   }
   void clear_text_received_flags() override {
     if (popups) popups->clear_text_received_flags();
+    if (channels) channels->clear_text_received_flags();
   }
   void refresh_displays_with_new_text() override {
     main_.refresh();
     if (popups) popups->refresh_displays_with_new_text();
+    if (channels) channels->refresh_tabs_with_new_text();
   }
 
   kesl_text_displays_port* popups = nullptr;
+  kesl_mw_channels* channels = nullptr;
 
  private:
   main_display_view& main_;
@@ -166,4 +170,9 @@ void kesl_mw_session_ports::use_popups(kesl_popups_port& popups, kesl_text_displ
   ports_.popups = &popups;
   displays_->popups = &popup_displays;
   window_->flash_popup_buttons = std::move(flash_popup_buttons);
+}
+
+void kesl_mw_session_ports::use_channels(kesl_mw_channels& channels) {
+  ports_.channels = &channels;
+  displays_->channels = &channels;
 }

@@ -14,6 +14,7 @@
 class kesl_mw;
 class kesl_main_ansi_display;
 class kesl_input_window;
+class kesl_mw_channels;
 
 class kesl_mw_session_ports {
  public:
@@ -43,6 +44,8 @@ class kesl_mw_session_ports {
   // the session and the commands take the ports.
   void use_popups(kesl_popups_port& popups, kesl_text_displays_port& popup_displays,
                   std::function<void()> flash_popup_buttons);
+  // The channel window's port; its tabs join the received-text flags.
+  void use_channels(kesl_mw_channels& channels);
 
  private:
   class main_display_view;

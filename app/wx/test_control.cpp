@@ -21,6 +21,7 @@
 #include "app/wx/mw_status_widgets.h"
 #include "app/wx/test_control_buttons.h"
 #include "app/wx/test_control_menus.h"
+#include "app/wx/test_control_channels.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
@@ -154,6 +155,30 @@ void mouse(std::string_view arguments, bool click) {
   }
 }
 
+// `click <kind> <name>`: a press on a named part of a feature. A feature
+// adds its kind here; any other click is `click <window name> <x> <y>`.
+struct click_kind {
+  std::string_view kind;
+  bool (*click)(kesl_mw& window, std::string_view name);
+};
+constexpr click_kind click_kinds[] = {
+    {"tab", &kesl_test_control_click_tab},
+};
+
+// True when the line named a kind (whether or not its part was found).
+bool click_by_kind(kesl_mw& window, std::string_view arguments) {
+  const std::size_t blank = arguments.find(' ');
+  if (blank == std::string_view::npos) return false;
+  for (const click_kind& kind : click_kinds) {
+    if (arguments.substr(0, blank) != kind.kind) continue;
+    if (!kind.click(window, arguments.substr(blank + 1)))
+      kesl_log_at(1, "test control: no %.*s of that name to click.\n", static_cast<int>(kind.kind.size()),
+                  kind.kind.data());
+    return true;
+  }
+  return false;
+}
+
 void type_line(kesl_mw& window, std::string_view text) {
   kesl_input_window* input = window.input_window();
   if (!input || !input->editor()) {
@@ -186,7 +211,8 @@ void run_line(kesl_mw& window, std::string_view line) {
   } else if (line.substr(0, 5) == "shot ") {
     shot(line.substr(5));
   } else if (line.substr(0, 6) == "click ") {
-    if (!kesl_test_control_click_kind(window, line.substr(6))) mouse(line.substr(6), true);
+    const std::string_view arguments = line.substr(6);
+    if (!click_by_kind(window, arguments) && !kesl_test_control_click_kind(window, arguments)) mouse(arguments, true);
   } else if (line.substr(0, 5) == "move ") {
     mouse(line.substr(5), false);
   } else if (line == "quit") {
@@ -226,6 +252,7 @@ std::string kesl_test_control_dump_text(kesl_mw& window) {
   }
   out += kesl_test_control_menu_dump(window);
   out += kesl_test_control_dump_buttons(window);
+  out += kesl_test_control_channel_dump(window);
   out += "text\n";
   if (kesl_main_ansi_display* display = window.main_display()) {
     const kesl_text_model& model = display->model();

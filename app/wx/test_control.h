@@ -29,6 +29,9 @@
 //                     group_members <n>
 //                     status_enemy <percent> <name>   (the status display's opponent)
 //                     status_icons <five 0|1>         (the status bar's icons)
+//                     channel_window, tab, tab_line, placeholder
+//                         the channel window's tabs, their state and text
+//                         (app/wx/test_control_channels.h)
 //                     text
 //                     <every line of the main display>
 //   seconds <n>   runs the sockets' once-a-second step <n> more times now
@@ -38,6 +41,9 @@
 //                 renders that embedded window (by its name, e.g. "main
 //                 status bar") and writes its back buffer to <path> as a
 //                 binary PPM (P6), written beside it and renamed
+//   click <kind> <name>
+//                 a left press and release on a named part of a feature;
+//                 kinds: "tab" (a channel tab by its name)
 //   click <window name> <x> <y>
 //   move <window name> <x> <y>
 //                 a left button press and release, or a pointer motion, at

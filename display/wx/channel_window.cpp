@@ -107,9 +107,12 @@ void kesl_channel_window::display_tilde_text(std::string_view channel, const cha
 }
 
 void kesl_channel_window::repaint_received_channels() {
+  // Only the shown tab has a picture and a bar to bring up to date now: a
+  // hidden display's bar follows its text at the next pass of the event loop
+  // (the text control schedules that itself), and showing it paints it whole.
   for (const kesl_channel_routing::channel& c : routing_.channels()) {
     kesl_channel_display* display = panel_of(c.tab)->display();
-    if (!display || !display->text_received()) continue;
+    if (!display || !display->text_received() || !display->IsShown()) continue;
     display->refresh();
     display->update_scroll_bar();
   }

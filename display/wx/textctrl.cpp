@@ -142,9 +142,16 @@ void kesl_textctrl::update_scrollbar() {
   scroll_bar_->SetScrollbar(position, thumb, range, thumb, true);
 }
 
+bool kesl_textctrl::Show(bool show) {
+  const bool changed = kesl_embedded_window::Show(show);
+  if (show && changed) update_scrollbar();
+  return changed;
+}
+
 void kesl_textctrl::schedule_scrollbar_update() {
-  // Text may arrive in floods: the bar follows once per pass of the event loop.
-  if (scrollbar_update_pending_) return;
+  // Text may arrive in floods: the bar follows once per pass of the event
+  // loop, and a hidden control's bar (a channel tab not shown) when it shows.
+  if (scrollbar_update_pending_ || !IsShown()) return;
   scrollbar_update_pending_ = true;
   CallAfter([this] {
     scrollbar_update_pending_ = false;

@@ -56,6 +56,8 @@ class kesl_textctrl : public kesl_embedded_window {
   // Brings the scroll bar in line with the text now rather than on the next
   // pass of the event loop.
   void update_scroll_bar() { update_scrollbar(); }
+  // A hidden control leaves its bar alone until it is shown again.
+  bool Show(bool show = true) override;
   int visible_rows() const { return model_.visible_rows(); }
 
   // ---- colours and frame ----

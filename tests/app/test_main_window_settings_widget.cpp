@@ -19,6 +19,7 @@
 #include "widgets/themes.h"
 #include "widgets/wx/font.h"
 
+#include "main_window_fixture.h"
 #include "support/wx_test_environment.h"
 
 namespace {
@@ -26,29 +27,8 @@ namespace {
 const auto* const environment = ::testing::AddGlobalTestEnvironment(
     new wx_test_environment([] { return new kesl_wx; }, false, startup_register_png_decoder));
 
-TesselConfig& config() { return TesselConfig::instance(); }
-
-class main_window_settings_test : public ::testing::Test {
+class main_window_settings_test : public main_window_test {
  protected:
-  void SetUp() override {
-    config().setup_default_config(nullptr);  // the default record
-    config().reset_to_defaults();
-    window = new kesl_mw("Vellmoor", wxDefaultPosition, wxSize(kesl_mw::start_width, kesl_mw::start_height));
-    window->Show(true);
-    watched = window;
-    window->notify_of_resize();
-  }
-  void TearDown() override {
-    if (watched) watched->Destroy();
-    for (int i = 0; i < 5; i++) wxTheApp->ProcessIdle();
-    config().setup_default_config(nullptr);
-    config().reset_to_defaults();
-  }
-
-  void tick() {
-    wxTimerEvent event(window->main_loop_timer());
-    window->ProcessWindowEvent(event);
-  }
   // A key with Control (and Shift) as the toolkit delivers it to the input line.
   void control_key(int code, bool shift = false) {
     wxKeyEvent down(wxEVT_KEY_DOWN);
@@ -67,9 +47,6 @@ class main_window_settings_test : public ::testing::Test {
     window->main_display()->display_text(std::string(600, 'x').c_str());
     return display_model().row_count();
   }
-
-  kesl_mw* window = nullptr;
-  wxWeakRef<kesl_mw> watched;
 };
 
 TEST_F(main_window_settings_test, control_plus_and_minus_resize_the_text_font_and_the_display_rewraps) {

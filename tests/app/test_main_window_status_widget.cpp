@@ -23,14 +23,13 @@
 #include "widgets/wx/status_bar.h"
 #include "widgets/wx/status_display.h"
 
+#include "main_window_fixture.h"
 #include "support/wx_test_environment.h"
 
 namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(
     new wx_test_environment([] { return new kesl_wx; }, false, startup_register_png_decoder));
-
-TesselConfig& config() { return TesselConfig::instance(); }
 
 constexpr char three_members[] =
     "120 120 80 100 110 110 Aldo\n"
@@ -40,28 +39,13 @@ constexpr char one_member[] = "120 120 80 100 110 110 Aldo\n";
 
 wxRect rect_of(const kesl_layout::tile& tile) { return {tile.r.x, tile.r.y, tile.r.width, tile.r.height}; }
 
-class main_window_status_test : public ::testing::Test {
+class main_window_status_test : public main_window_test {
  protected:
   void SetUp() override {
-    config().setup_default_config(nullptr);
-    config().reset_to_defaults();
-    window = new kesl_mw("Vellmoor", wxDefaultPosition, wxSize(kesl_mw::start_width, kesl_mw::start_height));
-    window->Show(true);
-    watched = window;
-    window->notify_of_resize();
+    main_window_test::SetUp();
     status = window->status_widgets();
   }
-  void TearDown() override {
-    if (watched) watched->Destroy();
-    for (int i = 0; i < 5; i++) wxTheApp->ProcessIdle();
-    config().setup_default_config(nullptr);
-    config().reset_to_defaults();
-  }
 
-  void tick() {
-    wxTimerEvent event(window->main_loop_timer());
-    window->ProcessWindowEvent(event);
-  }
   void control_shift_digit(int digit) {
     wxKeyEvent down(wxEVT_KEY_DOWN);
     down.m_keyCode = '0' + digit;
@@ -74,8 +58,6 @@ class main_window_status_test : public ::testing::Test {
   }
   kesl_layout::result expected() const { return kesl_layout::layout(window->layout_input()); }
 
-  kesl_mw* window = nullptr;
-  wxWeakRef<kesl_mw> watched;
   kesl_mw_status_widgets* status = nullptr;
 };
 

@@ -214,3 +214,14 @@ TEST_F(textctrl_widget, colour_flash_runs_on_the_tick_timer_and_ends_on_the_base
   EXPECT_EQ(pixel(100, 100), kesl_color(0, 0, 30));
   EXPECT_FALSE(control->model().flashing());
 }
+
+TEST_F(textctrl_widget, a_control_hidden_while_text_arrives_shows_its_bar_in_step_with_the_text) {
+  control->Hide();
+  append_lines(0, 100);
+  wxTheApp->ProcessPendingEvents();
+  control->Show();
+  const kesl_text_model::scrollbar_values bar = control->model().scrollbar();
+  ASSERT_GT(bar.range, 1);
+  EXPECT_EQ(control->scroll_bar()->GetRange(), bar.range);
+  EXPECT_EQ(control->scroll_bar()->GetThumbPosition(), bar.position);
+}

@@ -28,6 +28,7 @@
 #include "kesl_rpc/proto/kesl_client_rpc.pb.h"
 #include "kesl_rpc/proto/tessel_rpc.pb.h"
 #include "kesl_rpc/server_rpc_socket.h"
+#include "tools/demo/demo_channels.h"
 #include "tools/demo/demo_options.h"
 #include "tools/demo/demo_player.h"
 #include "tools/demo/demo_server.h"
@@ -569,6 +570,10 @@ std::vector<std::pair<std::string, std::string>> take_packets(kesl_rpc_channel_i
       tessel_rpc::sky_and_time message;
       message.ParseFromArray(data.get(), length);
       text = std::to_string(message.minute_of_day()) + " " + message.printed_time_of_day_string();
+    } else if (info->rpc_service_name() == "channelsend") {
+      kesl_client_rpc::channel_send_data message;
+      message.ParseFromArray(data.get(), length);
+      text = message.channel_name() + " " + message.sent_message();
     }
     packets.emplace_back(info->rpc_service_name(), text);
   }
@@ -694,6 +699,57 @@ TEST(DemoPlayer, SparFightsTheDummyRoundByRoundUntilItFalls) {
   ASSERT_GE(companion.size(), 2u);
   EXPECT_NE(companion[0], companion[1]);  // the companion's points change during the fight
   EXPECT_GT(last_experience, 250);
+}
+
+TEST(DemoPlayer, ChatAndTradeReachEveryPlayerInTildeColoursWithTypedTildesShownAsTyped) {
+  kesl_demo_roster roster;
+  kesl_rpc_channel_interface aldo_output, wren_output, guest_output;
+  kesl_demo_player aldo(&aldo_output, &roster, false), wren(&wren_output, &roster, false);
+  kesl_demo_player guest(&guest_output, &roster, false);  // still at the name prompt
+  for (kesl_demo_player* player : {&aldo, &wren, &guest}) player->begin();
+  aldo.receive_text("aldo\nsecret\n");
+  wren.receive_text("wren\nsecret\n");
+  for (auto* output : {&aldo_output, &wren_output, &guest_output}) take_packets(*output);
+
+  aldo.receive_text("chat hello ~R there\n");
+  wren.receive_text("trade rope, 3 silver\n");
+  const std::vector<std::string> heard = {"chat ~C[chat]~O ~YAldo~O: ~Whello ~~R there~O",
+                                          "trade ~C[trade]~O ~YWren~O: ~Wrope, 3 silver~O"};
+  EXPECT_EQ(values_of(take_packets(aldo_output), "channelsend"), heard);
+  EXPECT_EQ(values_of(take_packets(wren_output), "channelsend"), heard);
+  EXPECT_TRUE(take_packets(guest_output).empty()) << "only who plays hears the channels";
+
+  aldo.receive_text("chat\n");
+  const auto packets = take_packets(aldo_output);
+  EXPECT_TRUE(values_of(packets, "channelsend").empty());
+  ASSERT_FALSE(values_of(packets, "text_block").empty());
+  EXPECT_NE(values_of(packets, "text_block")[0].find("Chat what?"), std::string::npos);
+
+  aldo.receive_text("help\n");
+  const std::string help = values_of(take_packets(aldo_output), "text_block").at(0);
+  EXPECT_NE(help.find("chat"), std::string::npos) << help;
+  EXPECT_NE(help.find("trade"), std::string::npos) << help;
+}
+
+TEST(DemoPlayer, TheWorldPostsATradeOfferShortlyAfterTheLoginThenEveryMinute) {
+  offline_player aldo;
+  aldo.take();
+  std::vector<int> posted_at;
+  std::vector<std::string> offers;
+  for (int second = 1; second <= 2 * kesl_demo_trade_schedule::every_seconds + 5; ++second) {
+    aldo.player.tick_second();
+    for (const std::string& offer : values_of(aldo.take(), "channelsend")) {
+      posted_at.push_back(second);
+      offers.push_back(offer);
+    }
+  }
+  const int first = kesl_demo_trade_schedule::first_after_seconds;
+  const int every = kesl_demo_trade_schedule::every_seconds;
+  EXPECT_EQ(posted_at, (std::vector<int>{first, first + every, first + 2 * every}));
+  ASSERT_EQ(offers.size(), 3u);
+  EXPECT_EQ(offers[0], "trade " + kesl_demo_trade_offer(0));
+  EXPECT_EQ(offers[1], "trade " + kesl_demo_trade_offer(1));
+  EXPECT_NE(offers[0], offers[1]);
 }
 
 TEST(DemoPlayer, AFixedClockSendsTheSameMinuteEverySecond) {

@@ -252,6 +252,7 @@ void kesl_demo_player::enter_world() {
   send_event("login", name_);
   send_event("config", "direction_buttons enable");
   kesl_demo_send_popup_windows(output_);
+  trade_schedule_.start();
   send_cues(kesl_demo_login_cues(room_));
   send_points();
   send_icons();
@@ -308,6 +309,12 @@ void kesl_demo_player::handle_command(std::string_view line) {
     scan(out);
   } else if (is_word(word, {"say", "'"})) {
     say(rest);
+    return;
+  } else if (is_word(word, {"chat"})) {
+    channel_say(kesl_demo_chat_channel, rest);
+    return;
+  } else if (is_word(word, {"trade"})) {
+    channel_say(kesl_demo_trade_channel, rest);
     return;
   } else if (is_word(word, {"dismiss"})) {
     group_command(false, out);
@@ -432,6 +439,18 @@ void kesl_demo_player::say(std::string_view words) {
   tell_room(std::string(yellow) + name_ + reset + " says '" + white + text + reset + "'\n", room_);
 }
 
+void kesl_demo_player::channel_say(const char* channel, std::string_view words) {
+  if (words.empty()) {
+    const bool chat = std::string_view(channel) == kesl_demo_chat_channel;
+    send_text(std::string("\n") + (chat ? "Chat" : "Trade") + " what?\n" + prompt());
+    return;
+  }
+  const std::string line = kesl_demo_channel_line(channel, name_, words);
+  for (const kesl_demo_player* player : roster_->players())
+    if (player->stage() == stage_playing) player->send_channel(channel, line);
+  send_text("\n" + prompt());
+}
+
 void kesl_demo_player::flood(std::string_view argument, std::string& out) {
   if (!allow_flood_) {
     out = "Flooding is switched off in this world.\n";
@@ -537,6 +556,8 @@ void kesl_demo_player::tick_second() {
   }
   if (current_minute() != last_sky_minute_) send_sky();
   if (dummy_percent_ >= 0) spar_round();
+  if (trade_schedule_.tick())
+    send_channel(kesl_demo_trade_channel, kesl_demo_trade_offer(trade_offers_sent_++));
 }
 
 int kesl_demo_player::current_minute() const {
@@ -638,6 +659,13 @@ void kesl_demo_player::send_event(const char* key, const std::string& value, int
   message.set_kvalue(value);
   message.set_ivalue(number);
   output_->tx_send_packet("kvp", message);
+}
+
+void kesl_demo_player::send_channel(const char* channel, const std::string& text) const {
+  kesl_client_rpc::channel_send_data message;
+  message.set_channel_name(channel);
+  message.set_sent_message(text);
+  output_->tx_send_packet("channelsend", message);
 }
 
 void kesl_demo_player::send_points() const {

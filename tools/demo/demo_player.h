@@ -15,6 +15,7 @@
 
 #include "kesl_rpc/channel_interface.h"
 #include "tools/demo/demo_popups.h"
+#include "tools/demo/demo_channels.h"
 #include "tools/demo/demo_sounds.h"
 
 class kesl_demo_player;
@@ -123,6 +124,8 @@ class kesl_demo_player {
   void scan(std::string& out) const;
   void who(std::string& out) const;
   void say(std::string_view words);
+  // "chat" and "trade": the line goes to every player in the world.
+  void channel_say(const char* channel, std::string_view words);
   void flood(std::string_view argument, std::string& out);
   void quit_command(std::string_view argument, std::string& out);
   void recall(std::string& out);
@@ -132,6 +135,7 @@ class kesl_demo_player {
   std::string prompt() const;
   void send_text(const std::string& text) const;
   void send_event(const char* key, const std::string& value, int number = 0) const;
+  void send_channel(const char* channel, const std::string& text) const;
   void send_points() const;
   void send_sky() const;
   void send_icons() const;
@@ -167,4 +171,6 @@ class kesl_demo_player {
   int flood_remaining_ = 0;
   int flood_total_ = 0;
   kesl_demo_pack pack_;
+  kesl_demo_trade_schedule trade_schedule_;
+  int trade_offers_sent_ = 0;
 };

@@ -151,6 +151,8 @@ const char* kesl_demo_help_text() {
          "  " YELLOW "north" RESET ", " YELLOW "south" RESET ", ...     walk (n, ne, e, se, s, sw, w, nw, up, down, out)\n"
          "  " YELLOW "scan" RESET "                 what lies beyond the exits\n"
          "  " YELLOW "say" RESET " <text>           speak to the others in the room\n"
+         "  " YELLOW "chat" RESET " <text>          talk to everyone in the world\n"
+         "  " YELLOW "trade" RESET " <text>         post an offer on the trade channel\n"
          "  " YELLOW "who" RESET "                  who is in the world\n"
          "  " YELLOW "flood" RESET " <count>        that many coloured lines, as fast as they go\n"
          "  " YELLOW "recall" RESET "               back to Lantern Square\n"

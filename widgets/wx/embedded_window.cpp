@@ -109,8 +109,18 @@ void kesl_embedded_window::paint_now() {
 
 void kesl_embedded_window::on_paint(wxPaintEvent&) {
   wxPaintDC dc(this);  // must exist for the event to count as handled
-  if (!IsShown()) return;
+  if (!IsShown() || hidden_by_children()) return;
   paint_to(dc);
+}
+
+bool kesl_embedded_window::hidden_by_children() const {
+  // The toolkit asks a parent to paint again wherever a child repaints; when
+  // shown children cover all of that, nothing of this window would show.
+  wxRegion uncovered(GetUpdateRegion());
+  if (uncovered.IsEmpty()) return false;  // no region given: paint it all
+  for (const wxWindow* child : GetChildren())
+    if (child->IsShown() && !child->IsTopLevel()) uncovered.Subtract(child->GetRect());
+  return uncovered.IsEmpty();
 }
 
 void kesl_embedded_window::paint_to(wxDC& dc) {

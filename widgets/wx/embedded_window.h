@@ -67,6 +67,8 @@ class kesl_embedded_window : public wxWindow {
 
  private:
   void on_paint(wxPaintEvent& event);
+  // Whether the area to repaint lies wholly under shown child windows.
+  bool hidden_by_children() const;
   void paint_to(class wxDC& dc);
   // Makes the back buffer match the client size (at least 1x1); true when it
   // was replaced.
