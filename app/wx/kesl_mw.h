@@ -35,6 +35,7 @@ class kesl_mw_audio;
 class kesl_mw_soundpack_updater;
 class kesl_soundpack;
 class kesl_mw_status_widgets;
+class kesl_mw_speech;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -85,6 +86,8 @@ class kesl_mw : public kesl_frame {
   kesl_mw_audio& audio() const { return *audio_; }
   // The sounds and music the server asks for, and the updater of their pack.
   kesl_soundpack& soundpack();
+  // Speech output, the review cursor and the find line.
+  kesl_mw_speech& speech() const { return *speech_; }
 
   bool construction_finished() const;
   bool relayout_pending() const { return relayout_pending_; }
@@ -101,6 +104,8 @@ class kesl_mw : public kesl_frame {
   void create_status_widgets();
   void start_timers();
   void connect_to_game_server();
+  // Speech and its view of the session (mw_speech.cpp).
+  void create_speech();
   // The one way the window goes: features record their geometry and stop,
   // the character's settings are saved, and the window is destroyed.
   void shut_down();
@@ -137,6 +142,8 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_mw_settings_view> settings_view_;
   // Before the session's ports: the session plays through it to its end.
   std::unique_ptr<kesl_mw_audio> audio_;
+  // Before the session's ports and the commands, which speak through it.
+  std::unique_ptr<kesl_mw_speech> speech_;
   std::unique_ptr<kesl_mw_status_widgets> status_widgets_;
   std::unique_ptr<kesl_mw_session_ports> session_ports_;
   std::unique_ptr<kesl_game_session> session_;

@@ -135,3 +135,8 @@ void kesl_mw_session_ports::set_status_views(kesl_status_view_port& status, kesl
   ports_.group = &group;
   window_->flash_status_display = std::move(flash_status_display);
 }
+
+void kesl_mw_session_ports::use_speech(kesl_announcements_port& announcements, kesl_reading_port& reading) {
+  ports_.announcements = &announcements;
+  reading_ = &reading;
+}

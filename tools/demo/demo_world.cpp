@@ -166,6 +166,7 @@ const char* kesl_demo_more_help_text() {
          "  " YELLOW "recall" RESET "               pray to be taken back to Lantern Square\n"
          "  " YELLOW "quit -check" RESET "          ask whether you could leave here, without leaving\n"
          "  " YELLOW "quit -f" RESET "              leave the world at once\n"
+         "  " YELLOW "announce" RESET "             a stir in the world: your companion, a blow, a rumour\n"
          "  " YELLOW "help" RESET "                 the first commands again\n";
 }
 
