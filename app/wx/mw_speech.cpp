@@ -111,6 +111,12 @@ void kesl_mw_speech::speech_switched(bool on) {
 
 void kesl_mw_speech::after_pass() {
   tried_this_pass_ = false;
+  // The view follows the newest text again (Escape, a typed command): the
+  // next review starts from the bottom, and the old line loses its mark.
+  if (!review_.following() && display_.is_following()) {
+    review_.move(kesl_review_move::bottom);
+    review_mark_.set_line(kesl_line_highlighter::no_line);
+  }
   if (session_.snapshot) watch_.observe(session_.snapshot());
   if (feed_.enabled()) {
     const std::string prompt = open_line_.open_line(display_.unfinished_line());

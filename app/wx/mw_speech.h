@@ -11,7 +11,9 @@
 //
 // As the commands' reading port it opens the find line and moves the review
 // cursor: each move is spoken, the reviewed line is highlighted and the view
-// locked on it; "bottom" lets the view follow the newest text again.
+// locked on it; "bottom" lets the view follow the newest text again, and so
+// does anything else that lets the view follow (the next review then starts
+// from the newest line).
 
 #include <functional>
 #include <memory>

@@ -210,6 +210,20 @@ TEST_F(speech_widget, the_review_cursor_speaks_highlights_and_locks_until_bottom
   marks.clear();
   for (const kesl_text_highlighter* h : display->model().highlighters()) h->highlights(0, 0, 16, marks);
   EXPECT_TRUE(marks.empty());
+
+  // Whatever else lets the view follow (Escape) sends the cursor back to the
+  // bottom: the next review starts there.
+  speech->review(kesl_review_move::top);
+  EXPECT_FALSE(display->is_following());
+  display->follow_end();
+  speech->after_pass();
+  EXPECT_TRUE(speech->review_cursor().following());
+  marks.clear();
+  for (const kesl_text_highlighter* h : display->model().highlighters()) h->highlights(0, 0, 16, marks);
+  EXPECT_TRUE(marks.empty());
+  port->clear();
+  speech->review(kesl_review_move::previous_line);
+  EXPECT_EQ(port->spoken_texts(), lines{"flood"});
 }
 
 TEST_F(speech_widget, the_find_line_speaks_what_it_finds_and_gives_the_focus_back) {
