@@ -28,10 +28,17 @@ kesl_find_line::kesl_find_line(kesl_textctrl& view)
     if (!filling_) text_changed();
   });
   view_.Bind(wxEVT_SIZE, &kesl_find_line::on_view_size, this);
+  // The view destroys its children only after its own parts are gone (its
+  // text model among them): from then on nothing of it may be touched.
+  view_.Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == &view_) view_alive_ = false;
+    event.Skip();
+  });
   Hide();
 }
 
 kesl_find_line::~kesl_find_line() {
+  if (!view_alive_) return;
   view_.Unbind(wxEVT_SIZE, &kesl_find_line::on_view_size, this);
   view_.model().remove_highlighter(&highlighter_);
 }

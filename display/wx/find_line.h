@@ -78,4 +78,6 @@ class kesl_find_line : public wxPanel {
   hooks hooks_;
   // Set while open() fills the field, so the text event does not search twice.
   bool filling_ = false;
+  // False once the view is being destroyed.
+  bool view_alive_ = true;
 };
