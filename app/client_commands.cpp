@@ -48,6 +48,9 @@ const command_entry command_table[] = {
     {kesl_client_command::icons, {"//icons"}, match_kind::exact, 0},
     {kesl_client_command::soundtest, {"//soundtest"}, match_kind::exact, 0},
     {kesl_client_command::colorflash, {"//colorflash"}, match_kind::exact, 0},
+    {kesl_client_command::speech, {"//speech"}, match_kind::exact, 0},
+    {kesl_client_command::reader, {"//reader"}, match_kind::exact, 0},
+    {kesl_client_command::find, {"//find"}, match_kind::exact, 0},
 };
 
 }  // namespace

@@ -43,6 +43,9 @@ enum class kesl_client_command {
   icons,
   soundtest,
   colorflash,
+  speech,
+  reader,
+  find,
 };
 
 // The first command of the table that the first word matches.

@@ -11,6 +11,7 @@ kesl_command_window_port no_window;
 kesl_channel_view_port no_channels;
 kesl_automap_view_port no_automap;
 kesl_popups_port no_popups;
+kesl_reading_port no_reading;
 
 }  // namespace
 
@@ -25,4 +26,5 @@ kesl_command_ports::kesl_command_ports()
       window(&no_window),
       channels(&no_channels),
       automap(&no_automap),
-      popups(&no_popups) {}
+      popups(&no_popups),
+      reading(&no_reading) {}

@@ -18,6 +18,9 @@
 // game session's connection to kesl_command_processor. A setting the
 // commands change reaches the widgets through TesselConfig's subscribers.
 
+#include <string>
+
+#include "display/review_cursor.h"
 #include "session/session_ports.h"
 #include "session/session_state.h"
 
@@ -56,6 +59,20 @@ class kesl_command_window_port {
   virtual void process_tagged_data(const char* tag, const char* data);
 };
 
+// Reading the scrollback: the find line, the review cursor, and what a
+// command the player sends does to the speech still queued.
+class kesl_reading_port {
+ public:
+  virtual ~kesl_reading_port() = default;
+  // Opens the find line over the main display; a non-empty text is searched at once.
+  virtual void open_find(const std::string& /*text*/) {}
+  virtual void review(kesl_review_move /*move*/) {}
+  virtual void command_typed() {}
+  // The player switched speech on or off by command or key (also when it was
+  // on already: a service that went away is tried again).
+  virtual void speech_switched(bool /*on*/) {}
+};
+
 // One slot per port; a slot left alone does nothing.
 struct kesl_command_ports {
   kesl_command_ports();
@@ -66,4 +83,5 @@ struct kesl_command_ports {
   kesl_channel_view_port* channels;
   kesl_automap_view_port* automap;
   kesl_popups_port* popups;
+  kesl_reading_port* reading;
 };

@@ -6,6 +6,7 @@
 #include "app/command_ports.h"
 #include "app/connection_commands.h"
 #include "app/process_command.h"
+#include "app/speech_commands.h"
 #include "config/tessel_config.h"
 
 namespace {
@@ -57,6 +58,7 @@ int kesl_key_hooks::wheel_scrolled(int notches) {
 }
 
 int kesl_key_hooks::command_entered(const char* text) {
+  ports_.reading->command_typed();
   if (ports_.display->locked()) ports_.display->follow_end();
   processor_.process_command(text, true);
   return 1;
@@ -155,6 +157,7 @@ bool kesl_key_hooks::control_key(const kesl_key_press& key) {
       }
       return true;
     case 'D': erase_and_send(break_text); return true;
+    case 'F': ports_.reading->open_find(std::string()); return true;
     case 'K': ports_.input->erase(); return true;
     case 'M': toggle_feature(1); return true;
     case 'P': toggle_feature(3); return true;
@@ -182,8 +185,24 @@ bool kesl_key_hooks::function_key(const kesl_key_press& key) {
   return true;
 }
 
+bool kesl_key_hooks::alt_key(const kesl_key_press& key) {
+  if (key.code != kesl_key_code::character) return false;
+  switch (std::toupper(key.character)) {
+    case 'J': ports_.reading->review(kesl_review_move::previous_line); return true;
+    case 'L': ports_.reading->review(kesl_review_move::next_line); return true;
+    case 'U': ports_.reading->review(kesl_review_move::previous_paragraph); return true;
+    case 'O': ports_.reading->review(kesl_review_move::next_paragraph); return true;
+    case 'Y': ports_.reading->review(kesl_review_move::top); return true;
+    case 'N': ports_.reading->review(kesl_review_move::bottom); return true;
+    case 'K': ports_.reading->review(kesl_review_move::current); return true;
+    case 'S': kesl_toggle_speech(ports_, config_); return true;
+    default: return false;
+  }
+}
+
 int kesl_key_hooks::on_key(const kesl_key_press& key) {
   if (key.ctrl && control_key(key)) return 1;
+  if (key.alt && !key.ctrl && !key.shift && alt_key(key)) return 1;
   const bool fine = key.ctrl && key.shift;
   switch (key.code) {
     case kesl_key_code::escape:

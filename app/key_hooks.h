@@ -8,6 +8,9 @@
 // break or abort, M P toggle automap and hit-point bars, Q S Z unfreeze and
 // freeze scrolling, V pastes, Up and Down page. Without: Escape, Page Up,
 // Page Down and, once logged in, F1..F12 as the aliases f01..f12.
+// Reading: Control-F opens the find line; with Alt alone, J L U O Y N K move
+// the review cursor (previous and next line, previous and next paragraph,
+// top, bottom, the current line again) and S switches speech on or off.
 
 #include "app/command_ports.h"
 #include "display/command_keys.h"
@@ -35,6 +38,7 @@ class kesl_key_hooks : public kesl_command_line_hooks {
  private:
   int half_page() const;
   bool control_key(const kesl_key_press& key);
+  bool alt_key(const kesl_key_press& key);
   bool function_key(const kesl_key_press& key);
   void erase_and_send(const char* text);
 

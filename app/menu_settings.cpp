@@ -35,6 +35,8 @@ bool kesl_set_menu_setting(TesselConfig& config, kesl_config_key key, int value)
     case k::font_colors_setting: config.set_font_colors_setting(value); break;
     case k::automap_display: config.set_automap_display(value); break;
     case k::automap_docked: config.set_automap_docked(value); break;
+    case k::speech_output: config.set_speech_output(value); break;
+    case k::reader_mode: config.set_reader_mode(value); break;
     default: return false;
   }
   return true;

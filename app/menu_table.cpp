@@ -77,6 +77,9 @@ constexpr kesl_menu_item preferences_menu[] = {
     {35, "Enable Sounds", kind::check, act::system_audio},
     {36, "Enable Music", kind::check, act::system_music},
     separator,
+    check(120, "Speech &Output", key::speech_output),
+    check(121, "&Reader Mode", key::reader_mode),
+    separator,
     item(37, "Use Default Preferences", act::reset_to_defaults),
 };
 

@@ -3,6 +3,7 @@
 #include "app/client_commands.h"
 #include "app/command_ports.h"
 #include "app/connection_commands.h"
+#include "app/speech_commands.h"
 #include "app/text_screens.h"
 #include "config/tessel_config.h"
 #include "core/log.h"
@@ -69,7 +70,8 @@ void kesl_command_processor::echo_line(const std::string& text) {
 
 bool kesl_command_processor::run_client_command(const char* text) {
   const kesl_command_words words = kesl_split_command(text);
-  switch (kesl_match_client_command(words.word)) {
+  const kesl_client_command command = kesl_match_client_command(words.word);
+  switch (command) {
     case kesl_client_command::none:
       return false;
     case kesl_client_command::commands:
@@ -141,6 +143,15 @@ bool kesl_command_processor::run_client_command(const char* text) {
       } else {
         kesl_show_colorflash_syntax(ports_);
       }
+      break;
+    case kesl_client_command::speech:
+    case kesl_client_command::reader:
+      kesl_speech_switch_command(ports_, config_, words,
+                                 command == kesl_client_command::speech ? kesl_speech_switch::speech
+                                                                        : kesl_speech_switch::reader);
+      break;
+    case kesl_client_command::find:
+      ports_.reading->open_find(words.argument);
       break;
   }
   return true;

@@ -65,6 +65,9 @@ void kesl_show_command_list(const kesl_command_ports& ports) {
                         "\n//debugfile              - change name of debug file",
                         "\n//cclear                 - quick clear of channel windows",
                         "\n//clear                  - quick clear of all backscroll",
+                        "\n//find <text>            - find text in the scrollback",
+                        "\n//speech on|off          - speak the game text",
+                        "\n//reader on|off          - reader mode: skip rules and decoration",
                         "\n//quit                   - quick program exit",
                         "\n//disconnect             - quick disconnect",
                         "\n",
@@ -100,6 +103,12 @@ void kesl_show_keyboard_list(const kesl_command_ports& ports) {
                         "\nControl }         - increase input window size",
                         "\nControl 1-9       - quick open/close of popup windows",
                         "\nControl-Shift 1-9 - quick enable/disable of various features",
+                        "\nControl F         - find text in the scrollback (Enter older, Shift-Enter newer)",
+                        "\nAlt J / Alt L     - review the previous / next line",
+                        "\nAlt U / Alt O     - review the previous / next paragraph",
+                        "\nAlt Y / Alt N     - review the top / back to the bottom",
+                        "\nAlt K             - say the reviewed line again",
+                        "\nAlt S             - speech output on/off",
                     });
   if (ports.window->session_state() == kesl_session_state::logged_in)
     ports.display->display_text("\nF1-F12            - trigger aliases 'f01' through 'f12'");

@@ -71,6 +71,8 @@ enum kesl_config_menu_id : int {
   KESL_MENU_FONT_COLORS_BRIGHT = 66,
   KESL_MENU_AUTOMAP = 71,
   KESL_MENU_DOCKED_MAP = 72,
+  KESL_MENU_SPEECH_OUTPUT = 120,
+  KESL_MENU_READER_MODE = 121,
 };
 
 class kesl_menu_marks_port {

@@ -39,6 +39,8 @@ constexpr check_item check_items[] = {
     {key::channel_window_enable, KESL_MENU_CHANNEL_WINDOW},
     {key::channel_window_dupe, KESL_MENU_CHANNEL_DUPLICATE},
     {key::colorflash_enable, KESL_MENU_COLOR_FLASH},
+    {key::speech_output, KESL_MENU_SPEECH_OUTPUT},
+    {key::reader_mode, KESL_MENU_READER_MODE},
 };
 
 int check_item_menu(key setting) {
@@ -524,6 +526,19 @@ void TesselConfig::set_theme_bg_setting(int value) {
 void TesselConfig::set_font_colors_setting(int value) {
   const change_scope scope(*this);
   if (store(key::font_colors_setting, value, true, false)) ports_.text->select_ansi_palette(value);
+}
+
+void TesselConfig::set_speech_output(int value) {
+  const change_scope scope(*this);
+  store(key::speech_output, value != 0, false);
+}
+void TesselConfig::set_reader_mode(int value) {
+  const change_scope scope(*this);
+  store(key::reader_mode, value != 0, false);
+}
+void TesselConfig::set_speech_cut_on_typing(int value) {
+  const change_scope scope(*this);
+  store(key::speech_cut_on_typing, value != 0, false);
 }
 
 void TesselConfig::set_system_switch(bool music, int flag) {

@@ -110,6 +110,10 @@ class TesselConfig {
   void set_current_background_theme(int value);
   void set_theme_bg_setting(int value);
   void set_font_colors_setting(int value);
+  // Speech output, reader mode and whether a typed command cuts speech short.
+  void set_speech_output(int value);
+  void set_reader_mode(int value);
+  void set_speech_cut_on_typing(int value);
 
   // The "Enable Sounds" / "Enable Music" switches (and the start-up check).
   void SetSystemAudio(int flag);

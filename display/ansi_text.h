@@ -107,6 +107,9 @@ class kesl_ansi_text {
   // Called with each completed line (without its line feed). Does nothing
   // here.
   virtual void line_completed(const char* line);
+  // The text after the last line feed, as line_completed() will be given it
+  // once its line feed comes (a prompt waits here for the player's answer).
+  const std::string& unfinished_line() const { return line_; }
 
  protected:
   // ---- the view ----

@@ -16,12 +16,18 @@ class kesl_source_lines {
   virtual std::string_view line_text(size_t line) const = 0;
 };
 
-// The source lines of a text model.
+// The source lines of a text model, without the line feed that ends each
+// complete one: a line of only a line feed is a blank line to the review
+// cursor, and nothing is spoken or matched past the line's end.
 class kesl_text_model_lines : public kesl_source_lines {
  public:
   explicit kesl_text_model_lines(const kesl_text_model& model) : model_(model) {}
   size_t line_count() const override { return model_.source_line_count(); }
-  std::string_view line_text(size_t line) const override { return model_.source_line_text(line); }
+  std::string_view line_text(size_t line) const override {
+    std::string_view text = model_.source_line_text(line);
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    return text;
+  }
 
  private:
   const kesl_text_model& model_;

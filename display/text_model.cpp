@@ -469,6 +469,25 @@ std::string_view kesl_text_model::source_line_text(size_t line) const {
   return std::string_view(lines_[line].text, lines_[line].length);
 }
 
+kesl_textctrl_render_line kesl_text_model::row_source(size_t row) const {
+  if (row >= row_count()) return {lines_.size(), 0};
+  return row_at(row);
+}
+
+size_t kesl_text_model::row_of(size_t source_line, size_t offset) const {
+  if (source_line >= lines_.size()) return last_line();
+  return row_containing(source_line, offset);
+}
+
+void kesl_text_model::add_highlighter(const kesl_text_highlighter* highlighter) {
+  if (!highlighter || std::find(highlighters_.begin(), highlighters_.end(), highlighter) != highlighters_.end()) return;
+  highlighters_.push_back(highlighter);
+}
+
+void kesl_text_model::remove_highlighter(const kesl_text_highlighter* highlighter) {
+  highlighters_.erase(std::remove(highlighters_.begin(), highlighters_.end(), highlighter), highlighters_.end());
+}
+
 // --------------------------------------------------------------- scrolling
 
 bool kesl_text_model::scroll_lines(int64_t delta) {
@@ -503,6 +522,23 @@ bool kesl_text_model::follow_end() {
   view_ = last_line();
   row_cache_.reset();
   return true;
+}
+
+bool kesl_text_model::lock_on_row(size_t row) {
+  const int64_t last = static_cast<int64_t>(last_line());
+  const int64_t rows = visible_rows();
+  int64_t position = static_cast<int64_t>(std::min<size_t>(row, last_line())) + (rows - 1) / 2;
+  position = std::max<int64_t>(position, rows - 1);
+  position = std::min(position, last);
+  bool changed = false;
+  if (following_) {
+    following_ = false;
+    if (!lock_disabled_) locked_ = true;
+    changed = true;
+  }
+  view_ = static_cast<size_t>(position);
+  row_cache_.reset();
+  return changed;
 }
 
 bool kesl_text_model::lock_scroll() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "display/text_flash.h"
+#include "display/text_highlights.h"
 #include "display/text_store.h"
 #include "widgets/color.h"
 
@@ -183,6 +184,11 @@ class kesl_text_model {
   int64_t row_width(size_t row) const;
   size_t source_line_count() const { return lines_.size(); }
   std::string_view source_line_text(size_t line) const;
+  // The source line and start of a display row (an empty row past the text
+  // gives a line past the last one).
+  kesl_textctrl_render_line row_source(size_t row) const;
+  // The display row that holds byte `offset` of a source line.
+  size_t row_of(size_t source_line, size_t offset) const;
 
   // ---- scrolling ----
   // The operations return true when the scroll state changed (the owner
@@ -201,6 +207,9 @@ class kesl_text_model {
   bool lock_scroll();
   // Moves the view to the last line without changing the scroll state.
   void show_end() { view_ = last_line(); }
+  // Locks the view, as scrolling back does, with the row in the middle of
+  // the screen where the text allows (never past the last row).
+  bool lock_on_row(size_t row);
   struct scrollbar_values {
     int64_t range = 0;
     int64_t thumb = 0;
@@ -238,6 +247,13 @@ class kesl_text_model {
   // One flash tick; returns whether flashes remain (the timer keeps going).
   bool flash_tick();
   bool flashing() const { return !flashes_.empty(); }
+
+  // ---- highlights ----
+  // Each highlighter is asked for its marks on every row painted; it must be
+  // removed before it is destroyed.
+  void add_highlighter(const kesl_text_highlighter* highlighter);
+  void remove_highlighter(const kesl_text_highlighter* highlighter);
+  const std::vector<const kesl_text_highlighter*>& highlighters() const { return highlighters_; }
 
   // ---- painting ----
   kesl_text_row_cache& row_cache() { return row_cache_; }
@@ -332,6 +348,7 @@ class kesl_text_model {
 
   kesl_color_flash_list flashes_;
   kesl_text_row_cache row_cache_;
+  std::vector<const kesl_text_highlighter*> highlighters_;
 };
 
 template <typename F>

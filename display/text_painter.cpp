@@ -1,6 +1,7 @@
 #include "display/text_painter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/log.h"
 
@@ -52,6 +53,42 @@ void selected_range(const kesl_text_model& model, size_t row, size_t length, siz
   if (*from > *to) *from = *to;
 }
 
+// The highlighter marks of a row, in row offsets, clipped to [0, length).
+void row_highlights(const kesl_text_model& model, size_t row, size_t length, std::vector<kesl_text_highlight>& out) {
+  out.clear();
+  if (model.highlighters().empty()) return;
+  const kesl_textctrl_render_line where = model.row_source(row);
+  if (where.source_line >= model.source_line_count()) return;
+  std::vector<kesl_text_highlight> marks;
+  for (const kesl_text_highlighter* h : model.highlighters())
+    h->highlights(where.source_line, where.start, where.start + length, marks);
+  for (const kesl_text_highlight& m : marks) {
+    const size_t from = std::max(m.from, where.start) - where.start;
+    const size_t to = std::min(m.to, where.start + length);
+    if (to > where.start && to - where.start > from) out.push_back({from, to - where.start, m.background});
+  }
+}
+
+// The background of byte `at` of a row and the offset where it may change
+// next: the selection first, then the last mark that covers it.
+kesl_color background_at(size_t at, size_t end, size_t sel_from, size_t sel_to,
+                         const std::vector<kesl_text_highlight>& marks, const kesl_color& plain, size_t* piece_end) {
+  *piece_end = end;
+  if (at >= sel_from && at < sel_to) {
+    *piece_end = std::min(end, sel_to);
+    return kesl_text_model::selection_background;
+  }
+  if (at < sel_from) *piece_end = std::min(end, sel_from);
+  const kesl_color* background = &plain;
+  for (const kesl_text_highlight& m : marks) {
+    if (at >= m.from && at < m.to) background = &m.background;
+    // Every mark edge after `at` may change the background.
+    if (m.from > at) *piece_end = std::min(*piece_end, m.from);
+    if (m.to > at) *piece_end = std::min(*piece_end, m.to);
+  }
+  return *background;
+}
+
 void draw_ring(kesl_bitmap& bitmap, int x1, int y1, int x2, int y2, int width, const kesl_color& color) {
   if (width <= 0 || x2 < x1 || y2 < y1) return;
   if (width == 1) {
@@ -92,6 +129,7 @@ void kesl_text_paint(kesl_text_model& model, kesl_bitmap& bitmap, const kesl_gly
 
   int64_t row = static_cast<int64_t>(model.view_position());
   size_t slot = 0;
+  std::vector<kesl_text_highlight> marks;
   for (int top = first_top; top > inset - line_height && row >= 0 && slot < cache.widths.size();
        top -= line_height, --row, ++slot) {
     row_painter painter{model, bitmap, glyphs, top};
@@ -99,19 +137,17 @@ void kesl_text_paint(kesl_text_model& model, kesl_bitmap& bitmap, const kesl_gly
     const size_t length = model.row_text(index).size();
     size_t sel_from = 0, sel_to = 0;
     selected_range(model, index, length, &sel_from, &sel_to);
+    row_highlights(model, index, length, marks);
     int64_t x = inset;
     size_t at = 0;
     model.for_each_run(index, [&](const char* text, size_t count, const kesl_color& color) {
-      // Up to three pieces: before, inside and after the selection.
+      // Pieces of one background: selected, marked or plain.
       const size_t end = at + count;
       size_t i = at;
       while (i < end) {
-        const bool selected = i >= sel_from && i < sel_to;
         size_t piece_end = end;
-        if (!selected && i < sel_from) piece_end = std::min(end, sel_from);
-        if (selected) piece_end = std::min(end, sel_to);
-        x = painter.draw(text + (i - at), piece_end - i, x, color,
-                         selected ? kesl_text_model::selection_background : background);
+        const kesl_color piece_background = background_at(i, end, sel_from, sel_to, marks, background, &piece_end);
+        x = painter.draw(text + (i - at), piece_end - i, x, color, piece_background);
         i = piece_end;
       }
       at = end;

@@ -8,7 +8,7 @@ packages=(
   libssl-dev portaudio19-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core clang libclang-rt-14-dev sox vorbis-tools
-  curl desktop-file-utils libspeechd-dev
+  curl desktop-file-utils libspeechd-dev at-spi2-core libatspi2.0-0 dbus-daemon
 )
 
 missing=()

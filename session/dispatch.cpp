@@ -59,6 +59,7 @@ void kesl_session_dispatch::rx_channel_send(const kesl_client_rpc::channel_send_
   ports_.channels->repaint_tabs_with_new_text();
   const TesselConfig& config = context_.config;
   const bool only_in_channel_window = config.get_channel_window_enable() && config.get_channel_window_dupe() == 0;
+  ports_.announcements->channel_message(message.channel_name(), text, !only_in_channel_window);
   if (only_in_channel_window) return;
   if (kesl_session_text_display* main = ports_.displays->main_display()) {
     main->xdisplay_tilde_text("\n", 1);

@@ -13,6 +13,7 @@ kesl_buttons_port no_buttons;
 kesl_channel_view_port no_channels;
 kesl_group_view_port no_group;
 kesl_audio_port no_audio;
+kesl_announcements_port no_announcements;
 
 }  // namespace
 
@@ -26,4 +27,5 @@ kesl_session_ports::kesl_session_ports()
       buttons(&no_buttons),
       channels(&no_channels),
       group(&no_group),
-      audio(&no_audio) {}
+      audio(&no_audio),
+      announcements(&no_announcements) {}

@@ -225,6 +225,16 @@ class kesl_audio_port {
   }
 };
 
+// What is said aloud about the game besides its text.
+class kesl_announcements_port {
+ public:
+  virtual ~kesl_announcements_port() = default;
+  // A channel message (tilde-coded text) went to the channel view;
+  // `in_main_display` when the main display shows it as well.
+  virtual void channel_message(const std::string& /*channel*/, const std::string& /*text*/,
+                               bool /*in_main_display*/) {}
+};
+
 // One slot per feature; a slot left alone does nothing.
 struct kesl_session_ports {
   kesl_session_ports();
@@ -239,4 +249,5 @@ struct kesl_session_ports {
   kesl_channel_view_port* channels;
   kesl_group_view_port* group;
   kesl_audio_port* audio;
+  kesl_announcements_port* announcements;
 };

@@ -19,6 +19,7 @@
 #include "app/wx/mw_session_ports.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/mw_soundpack_updater.h"
+#include "app/wx/mw_speech.h"
 #include "app/wx/mw_status_widgets.h"
 #include "app/wx/test_control.h"
 #include "config/config_directory.h"
@@ -77,6 +78,7 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   session_ports_->set_status_views(*status_widgets_, *status_widgets_,
                                    [this] { status_widgets_->flash_status_display(); });
   create_buttons_and_popups();
+  create_speech();
   session_ = std::make_unique<kesl_game_session>(session_ports_->ports(), TesselConfig::instance(),
                                                  kesl_client_system_config::instance());
   connection_commands_ = std::make_unique<kesl_game_connection_commands>(session_->connection());
@@ -160,6 +162,7 @@ void kesl_mw::OnTimer(wxTimerEvent&) {
   }
 
   kesl_the_main_loop().main_loop_pass();
+  speech_->after_pass();
   kesl_test_control_poll(*this);  // off unless a test asked for it
 
   if (deferred_text_.pending()) {

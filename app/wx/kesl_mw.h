@@ -43,6 +43,7 @@ class game_connection;
 class kesl_mw_buttons;
 class kesl_mw_popups;
 class kesl_mw_channels;
+class kesl_mw_speech;
 
 class kesl_mw : public kesl_frame {
  public:
@@ -100,6 +101,8 @@ class kesl_mw : public kesl_frame {
   kesl_mw_audio& audio() const { return *audio_; }
   // The sounds and music the server asks for.
   kesl_soundpack& soundpack();
+  // Speech output, the review cursor and the find line.
+  kesl_mw_speech& speech() const { return *speech_; }
 
   // The menu bar and its marks; the five confirmations before leaving.
   kesl_mw_menus* menus() const { return menus_.get(); }
@@ -132,6 +135,8 @@ class kesl_mw : public kesl_frame {
   // The menu bar and the confirmations (kesl_mw_hooks.cpp).
   void build_menus();
   void connect_to_game_server();
+  // Speech and its view of the session (mw_speech.cpp).
+  void create_speech();
   // The one way the window goes: features record their geometry and stop,
   // the character's settings are saved, and the window is destroyed.
   void shut_down();
@@ -168,6 +173,8 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_mw_settings_view> settings_view_;
   // Before the session's ports: the session plays through it to its end.
   std::unique_ptr<kesl_mw_audio> audio_;
+  // Before the session's ports and the commands, which speak through it.
+  std::unique_ptr<kesl_mw_speech> speech_;
   std::unique_ptr<kesl_mw_status_widgets> status_widgets_;
   std::unique_ptr<kesl_mw_automap> automap_;
   std::unique_ptr<kesl_mw_buttons> buttons_;

@@ -55,6 +55,7 @@ kesl_command_ports command_ports(kesl_mw_session_ports& session_ports, kesl_comm
   ports.channels = shared.channels;
   ports.automap = shared.automap;
   ports.popups = shared.popups;
+  if (session_ports.reading()) ports.reading = session_ports.reading();
   return ports;
 }
 

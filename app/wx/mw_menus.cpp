@@ -25,6 +25,9 @@ namespace {
 
 constexpr int first_menu_id = 1;
 constexpr int last_menu_id = 95;
+// 96 to 113 are the popups' own; the window's timers take 114 and 115.
+constexpr int first_later_menu_id = 116;
+constexpr int last_later_menu_id = 199;
 constexpr int verify_program_exit_id = 5;
 
 bool shows_a_mark(const kesl_menu_item& item) {
@@ -73,6 +76,7 @@ kesl_mw_menus::kesl_mw_menus(kesl_mw& window, TesselConfig& config, kesl_client_
   bar_ = kesl_build_menu_bar([this](const kesl_menu_item& item) { return setting_value(item); }, automap_on);
   window_.SetMenuBar(bar_);
   window_.Bind(wxEVT_MENU, &kesl_mw_menus::on_menu, this, first_menu_id, last_menu_id);
+  window_.Bind(wxEVT_MENU, &kesl_mw_menus::on_menu, this, first_later_menu_id, last_later_menu_id);
   kesl_config_ports ports = config_.ports();
   ports.menus = marks_.get();
   config_.set_ports(ports);
@@ -87,6 +91,7 @@ kesl_mw_menus::~kesl_mw_menus() {
     config_.set_ports(ports);
   }
   window_.Unbind(wxEVT_MENU, &kesl_mw_menus::on_menu, this, first_menu_id, last_menu_id);
+  window_.Unbind(wxEVT_MENU, &kesl_mw_menus::on_menu, this, first_later_menu_id, last_later_menu_id);
 }
 
 int kesl_mw_menus::setting_value(const kesl_menu_item& item) const {

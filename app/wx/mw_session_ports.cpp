@@ -176,3 +176,8 @@ void kesl_mw_session_ports::use_channels(kesl_mw_channels& channels) {
   ports_.channels = &channels;
   displays_->channels = &channels;
 }
+
+void kesl_mw_session_ports::use_speech(kesl_announcements_port& announcements, kesl_reading_port& reading) {
+  ports_.announcements = &announcements;
+  reading_ = &reading;
+}

@@ -35,6 +35,11 @@ class kesl_mw_session_ports {
   // The same main display, as the commands and keys drive it.
   kesl_main_display_port& main_display();
 
+  // Speech: the session's announcements and the commands' reading port;
+  // before the session and the commands take the ports.
+  void use_speech(kesl_announcements_port& announcements, kesl_reading_port& reading);
+  kesl_reading_port* reading() const { return reading_; }
+
   // The status widgets' ports and their flash; before the session takes the ports.
   void set_status_views(kesl_status_view_port& status, kesl_group_view_port& group,
                         std::function<void()> flash_status_display);
@@ -58,4 +63,5 @@ class kesl_mw_session_ports {
   std::unique_ptr<input_line> input_;
   std::unique_ptr<window_effects> window_;
   kesl_session_ports ports_;
+  kesl_reading_port* reading_ = nullptr;
 };

@@ -73,6 +73,13 @@ class kesl_main_ansi_display : public tessel_ansi_window {
 
   void resized(bool size_changed) override;
 
+  // Hears each completed line of text, without its line feed (speech).
+  void set_line_listener(std::function<void(const char* line)> listener) { line_listener_ = std::move(listener); }
+  void line_completed(const char* line) override {
+    if (line_listener_) line_listener_(line);
+  }
+
  private:
   std::function<void()> docked_layout_;
+  std::function<void(const char*)> line_listener_;
 };

@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "core/tick_timer.h"
+#include "display/wx/accessible_name.h"
 #include "display/wx/clipboard.h"
 #include "widgets/wx/font.h"
 
@@ -25,6 +26,7 @@ kesl_command_line_input::kesl_command_line_input(wxWindow* parent, wxWindowID id
                  wxTE_MULTILINE | wxTE_RICH2 | wxBORDER_NONE | wxTE_NOHIDESEL, wxDefaultValidator, name),
       logic_(history_size),
       font_(kesl_text_font()) {
+  kesl_set_accessible_name(this, accessible_label);
   apply_normal_style();
   Bind(wxEVT_KEY_DOWN, &kesl_command_line_input::handle_key_down, this);
   Bind(wxEVT_KEY_UP, &kesl_command_line_input::handle_key_up, this);

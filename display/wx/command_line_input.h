@@ -26,6 +26,9 @@ struct tick_timer;
 
 class kesl_command_line_input : public wxTextCtrl, public kesl_line_editor, public kesl_command_line_hooks {
  public:
+  // What a screen reader calls the field.
+  static constexpr const char* accessible_label = "Command input";
+
   kesl_command_line_input(wxWindow* parent, wxWindowID id, const wxString& name, int history_size);
   ~kesl_command_line_input() override = default;
 

@@ -111,6 +111,9 @@ void kesl_textctrl::page_up() { after_state_change(model_.page_up()); }
 void kesl_textctrl::page_down() { after_state_change(model_.page_down()); }
 void kesl_textctrl::follow_end() { after_state_change(model_.follow_end()); }
 void kesl_textctrl::lock_scroll() { after_state_change(model_.lock_scroll()); }
+void kesl_textctrl::lock_on_source(size_t line, size_t offset) {
+  after_state_change(model_.lock_on_row(model_.row_of(line, offset)));
+}
 
 void kesl_textctrl::show_end() {
   model_.show_end();

@@ -51,6 +51,8 @@ class kesl_textctrl : public kesl_embedded_window {
   void page_down();
   void follow_end();
   void lock_scroll();
+  // Locks the view with that byte of a source line in the middle of it.
+  void lock_on_source(size_t line, size_t offset);
   // Shows the newest line without changing the scroll state.
   void show_end();
   // Brings the scroll bar in line with the text now rather than on the next

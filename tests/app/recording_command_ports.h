@@ -132,6 +132,18 @@ class recording_command_popups : public kesl_popups_port, public call_recorder {
   void toggle_button(int number) override { record("popup " + std::to_string(number)); }
 };
 
+class recording_command_reading : public kesl_reading_port {
+ public:
+  explicit recording_command_reading(command_calls& calls) : calls_(calls) {}
+  void open_find(const std::string& text) override { calls_.push_back("find '" + text + "'"); }
+  void review(kesl_review_move move) override { calls_.push_back("review " + std::to_string(static_cast<int>(move))); }
+  void command_typed() override { calls_.push_back("command typed"); }
+  void speech_switched(bool on) override { calls_.push_back(on ? "speech switched on" : "speech switched off"); }
+
+ private:
+  command_calls& calls_;
+};
+
 // All of the above, wired into one set of command ports.
 struct recording_command_ports {
   call_log calls;
@@ -141,6 +153,7 @@ struct recording_command_ports {
   recording_command_channels channels{calls};
   recording_command_automap automap{calls};
   recording_command_popups popups{calls};
+  recording_command_reading reading{calls};
 
   kesl_command_ports ports() {
     kesl_command_ports p;
@@ -150,6 +163,7 @@ struct recording_command_ports {
     p.channels = &channels;
     p.automap = &automap;
     p.popups = &popups;
+    p.reading = &reading;
     return p;
   }
   bool called(const std::string& call) const { return was_called(calls, call); }

@@ -59,6 +59,9 @@ TEST(menu_table, every_command_number_names_one_action) {
   for (int id = 1; id <= 95; id++)
     if (id != 5 && id != 83 && id != 89) expected.insert(id);
   expected.insert(kesl_menu_popups_not_connected);
+  // Speech output and reader mode, numbered after the window's own ids.
+  expected.insert(120);
+  expected.insert(121);
   std::set<int> ids;
   for (const auto& entry : by_id) ids.insert(entry.first);
   EXPECT_EQ(ids, expected);

@@ -15,6 +15,7 @@
 
 #include "core/tick_timer.h"
 #include "display/wx/clipboard.h"
+#include "display/wx/accessible_name.h"
 #include "display/wx/command_line_input.h"
 #include "support/wx_test_environment.h"
 
@@ -93,6 +94,12 @@ class command_line_widget : public ::testing::Test {
   kesl_input_window* window = nullptr;
   recording_input* input = nullptr;
 };
+
+// A screen reader finds the field by its name and knows it for an edit field.
+TEST_F(command_line_widget, the_field_has_a_name_and_a_role_for_screen_readers) {
+  EXPECT_EQ(kesl_accessible_name(input), kesl_command_line_input::accessible_label);
+  EXPECT_EQ(kesl_accessible_role(input), "text");
+}
 
 TEST_F(command_line_widget, enter_from_the_toolkit_submits_and_up_recalls) {
   input->ChangeValue("look");

@@ -137,3 +137,17 @@ TEST(scrollback_search, matches_across_colour_runs_and_wrapped_rows_in_the_text_
 }
 
 }  // namespace
+
+// The model keeps each complete line's line feed; readers of its source lines
+// see the text only, so a lone line feed is a blank line.
+TEST(text_model_lines, leave_out_the_line_feed_of_complete_lines) {
+  kesl_text_model model;
+  setup_test_model(model, 40);
+  model.append_text("first\n\nopen");
+  kesl_text_model_lines lines(model);
+  ASSERT_EQ(lines.line_count(), 3u);
+  EXPECT_EQ(lines.line_text(0), "first");
+  EXPECT_EQ(lines.line_text(1), "");
+  EXPECT_EQ(lines.line_text(2), "open");
+  EXPECT_EQ(lines.line_text(3), "");
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "display/text_model.h"
 #include "display/text_model_fixture.h"
 #include "display/text_painter.h"
@@ -139,4 +142,71 @@ TEST_F(painted, flash_colour_fills_the_background) {
   ASSERT_TRUE(model.parse_colorflash("00ff00 00ff00 3"));
   paint();
   EXPECT_EQ(at(100, 10), kesl_color(0, 255, 0));
+}
+
+namespace {
+
+// Marks given as a list of (source line, from, to, colour).
+struct fixed_marks : kesl_text_highlighter {
+  struct mark {
+    size_t line, from, to;
+    kesl_color colour;
+  };
+  std::vector<mark> marks;
+  void highlights(size_t line, size_t from, size_t to, std::vector<kesl_text_highlight>& out) const override {
+    for (const mark& m : marks)
+      if (m.line == line && m.from < to && m.to > from) out.push_back({m.from, m.to, m.colour});
+  }
+};
+
+constexpr kesl_color blue{0, 0, 160};
+constexpr kesl_color teal{0, 90, 90};
+
+}  // namespace
+
+TEST_F(painted, draws_marks_behind_the_text_across_a_wrap_under_the_selection) {
+  // 25 dots (drawn blank) wrap after 20: the bottom row holds bytes 20..24.
+  model.append_text(std::string(25, '.').c_str());
+  fixed_marks marks;
+  marks.marks = {{0, 18, 22, blue}, {0, 21, 23, teal}};
+  model.add_highlighter(&marks);
+  model.select_range(1, 3, 3);  // row 1, offset 3: source byte 23
+  paint();
+  EXPECT_EQ(at(175, 45), background);  // byte 17
+  EXPECT_EQ(at(185, 45), blue);        // bytes 18, 19 on the first row
+  EXPECT_EQ(at(195, 45), blue);
+  EXPECT_EQ(at(5, 55), blue);          // byte 20 on the wrapped row
+  EXPECT_EQ(at(15, 55), teal);         // byte 21: the later mark wins
+  EXPECT_EQ(at(25, 55), teal);         // byte 22
+  EXPECT_EQ(at(35, 55), kesl_color(64, 64, 64));  // byte 23: the selection wins
+  EXPECT_EQ(at(45, 55), background);   // byte 24
+
+  model.remove_highlighter(&marks);
+  model.clear_selection();
+  model.row_cache().reset();
+  paint();
+  EXPECT_EQ(at(185, 45), background);
+  EXPECT_EQ(at(15, 55), background);
+}
+
+TEST(text_model_lock_on_row, centres_the_row_and_stays_while_text_arrives) {
+  kesl_text_model model;
+  setup_test_model(model, 20, 5);  // five rows on screen
+  for (int i = 0; i < 30; ++i) model.append_text("line\n");
+  struct step {
+    size_t row;
+    size_t view;  // bottom row of the view afterwards
+  };
+  // The middle of five rows is two above the bottom; never above the first
+  // screenful, never past the last row (30, the empty one).
+  for (const step& s : {step{10, 12}, step{0, 4}, step{29, 30}, step{99, 30}}) {
+    model.follow_end();
+    EXPECT_TRUE(model.lock_on_row(s.row)) << s.row;
+    EXPECT_FALSE(model.is_following());
+    EXPECT_TRUE(model.is_locked());
+    EXPECT_EQ(model.view_position(), s.view) << s.row;
+  }
+  model.lock_on_row(10);
+  for (int i = 0; i < 50; ++i) model.append_text("more\n");
+  EXPECT_EQ(model.view_position(), 12u);
 }

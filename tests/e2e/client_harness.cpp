@@ -154,7 +154,10 @@ bool e2e_client_harness::start_client(int port) {
   environment.push_back(home);
   environment.push_back(control);
   environment.push_back("GDK_SCALE=1");
-  environment.push_back("NO_AT_BRIDGE=1");
+  // No accessibility bus unless a test asks for one.
+  bool bridge_named = false;
+  for (const std::string& entry : client_environment_) bridge_named |= entry.rfind("NO_AT_BRIDGE=", 0) == 0;
+  if (!bridge_named) environment.push_back("NO_AT_BRIDGE=1");
   for (const std::string& entry : client_environment_) environment.push_back(entry);
   std::vector<char*> env_pointers;
   for (std::string& value : environment) env_pointers.push_back(value.data());

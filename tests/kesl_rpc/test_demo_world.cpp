@@ -570,6 +570,10 @@ std::vector<std::pair<std::string, std::string>> take_packets(kesl_rpc_channel_i
       tessel_rpc::sky_and_time message;
       message.ParseFromArray(data.get(), length);
       text = std::to_string(message.minute_of_day()) + " " + message.printed_time_of_day_string();
+    } else if (info->rpc_service_name() == "hpbar") {
+      tessel_rpc::hpbar_data message;
+      message.ParseFromArray(data.get(), length);
+      text = std::to_string(message.hp()) + " " + std::to_string(message.max_hp());
     } else if (info->rpc_service_name() == "channelsend") {
       kesl_client_rpc::channel_send_data message;
       message.ParseFromArray(data.get(), length);
@@ -662,6 +666,28 @@ TEST(DemoPlayer, LeadsAGroupThatDismissShrinksAndCallRegrows) {
   EXPECT_TRUE(last_group_rows(aldo.take()).empty());
   aldo.player.receive_text("call\n");
   EXPECT_EQ(last_group_rows(aldo.take()).size(), 3u);
+}
+
+TEST(DemoPlayer, AnnounceGivesEveryAnnouncementSomethingToSay) {
+  offline_player aldo;
+  aldo.take();
+  aldo.player.receive_text("announce\n");
+  auto packets = aldo.take();
+  // The companion leaves and returns in one answer: two group tags, the last whole.
+  const std::vector<std::string> texts = values_of(packets, "text_block");
+  ASSERT_EQ(texts.size(), 1u);
+  int groups = 0;
+  for (std::size_t at = texts[0].find(";sgroup;"); at != std::string::npos; at = texts[0].find(";sgroup;", at + 1))
+    ++groups;
+  EXPECT_EQ(groups, 2);
+  EXPECT_EQ(last_group_rows(packets).size(), 3u);
+  EXPECT_EQ(values_of(packets, "hpbar"), std::vector<std::string>{"24 120"});  // under a quarter
+  EXPECT_EQ(values_of(packets, "channelsend"), std::vector<std::string>{"gossip ~YBran~O: Did you hear the tower bell?"});
+
+  aldo.player.receive_text("announce\n");  // low already: healed this time
+  packets = aldo.take();
+  EXPECT_EQ(values_of(packets, "hpbar"), std::vector<std::string>{"120 120"});
+  EXPECT_EQ(values_of(packets, "channelsend").size(), 1u);
 }
 
 TEST(DemoPlayer, SparFightsTheDummyRoundByRoundUntilItFalls) {

@@ -201,6 +201,15 @@ class recording_audio : public kesl_audio_port, public call_recorder {
   }
 };
 
+// Kept apart from the shared log: what is announced is not what is shown.
+class recording_announcements : public kesl_announcements_port {
+ public:
+  std::vector<std::string> channel_messages;  // "<channel> <text> main|window only"
+  void channel_message(const std::string& channel, const std::string& text, bool in_main_display) override {
+    channel_messages.push_back(channel + " " + text + (in_main_display ? " main" : " window only"));
+  }
+};
+
 // All of the above, wired into one set of ports.
 struct recording_ports {
   call_log log;
@@ -214,6 +223,7 @@ struct recording_ports {
   recording_channel_view channels{log};
   recording_group_view group{log};
   recording_audio audio{log};
+  recording_announcements announcements;
 
   kesl_session_ports ports() {
     kesl_session_ports p;
@@ -227,6 +237,7 @@ struct recording_ports {
     p.channels = &channels;
     p.group = &group;
     p.audio = &audio;
+    p.announcements = &announcements;
     return p;
   }
   bool logged(const std::string& line) const { return was_called(log, line); }

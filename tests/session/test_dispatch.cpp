@@ -325,6 +325,9 @@ TEST(dispatch_channels, a_channel_message_goes_to_the_main_display_unless_the_ch
     EXPECT_EQ(f.ports.log, (calls{"channel ooc \n", "channel ooc hi", "repaint tabs"}));
     const calls in_main = {"tilde \n", "tilde hi", "refresh"};
     EXPECT_EQ(f.ports.displays.main.calls, c.in_main ? in_main : calls{});
+    // Announced once either way, saying whether the main display shows it.
+    EXPECT_EQ(f.ports.announcements.channel_messages,
+              std::vector<std::string>{c.in_main ? "ooc hi main" : "ooc hi window only"});
   }
 }
 

@@ -322,6 +322,8 @@ void kesl_demo_player::handle_command(std::string_view line) {
     group_command(true, out);
   } else if (is_word(word, {"spar"})) {
     spar(out);
+  } else if (is_word(word, {"announce"})) {
+    announce(out);
   } else if (is_word(word, {"flood"})) {
     flood(rest, out);
   } else if (is_word(word, {"quit"})) {
@@ -596,6 +598,26 @@ void kesl_demo_player::group_command(bool call, std::string& out) {
   out = call ? std::string(yellow) + companion_name + reset + " hurries back, the " + wisp_name + " bobbing after.\n"
              : std::string(yellow) + companion_name + reset + " nods and wanders off with the " + wisp_name + ".\n";
   out += group_tag();
+}
+
+void kesl_demo_player::announce(std::string& out) {
+  std::string leaves;
+  if (companion_present_) group_command(false, leaves);
+  std::string returns;
+  group_command(true, returns);
+  out = leaves + returns;
+  if (hp_ * 4 < max_hp_) {
+    hp_ = max_hp_;
+    out += "A warm light washes over you: your wounds close.\n";
+  } else {
+    hp_ = max_hp_ / 5;
+    out += std::string(red) + "A falling slate strikes you hard!" + reset + "\n";
+  }
+  send_points();
+  kesl_client_rpc::channel_send_data message;
+  message.set_channel_name("gossip");
+  message.set_sent_message(std::string("~Y") + companion_name + "~O: Did you hear the tower bell?");
+  output_->tx_send_packet("channelsend", message);
 }
 
 void kesl_demo_player::spar(std::string& out) {

@@ -147,6 +147,10 @@ class kesl_demo_player {
   void group_command(bool call, std::string& out);
   void spar(std::string& out);
   void spar_round();
+  // Something for each announcement a client may speak: the companion leaves
+  // and returns, health drops under a quarter (or, when it is low already, is
+  // restored), and a channel message arrives.
+  void announce(std::string& out);
   int current_minute() const;
 
   kesl_rpc_channel_interface* output_;

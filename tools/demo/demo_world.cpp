@@ -172,6 +172,7 @@ const char* kesl_demo_more_help_text() {
          "  " YELLOW "notes" RESET "                your notes (the Notes popup in the Popups menu)\n"
          "  " YELLOW "forage" RESET "               search the ground for something to carry\n"
          "  " YELLOW "F1" RESET " to " YELLOW "F4" RESET "             look, scan, who, forage\n"
+         "  " YELLOW "announce" RESET "             a stir in the world: your companion, a blow, a rumour\n"
          "  " YELLOW "help" RESET "                 the first commands again\n";
 }
 
