@@ -132,16 +132,13 @@ class recording_command_popups : public kesl_popups_port, public call_recorder {
   void toggle_button(int number) override { record("popup " + std::to_string(number)); }
 };
 
-class recording_command_reading : public kesl_reading_port {
+class recording_command_reading : public kesl_reading_port, public call_recorder {
  public:
-  explicit recording_command_reading(command_calls& calls) : calls_(calls) {}
-  void open_find(const std::string& text) override { calls_.push_back("find '" + text + "'"); }
-  void review(kesl_review_move move) override { calls_.push_back("review " + std::to_string(static_cast<int>(move))); }
-  void command_typed() override { calls_.push_back("command typed"); }
-  void speech_switched(bool on) override { calls_.push_back(on ? "speech switched on" : "speech switched off"); }
-
- private:
-  command_calls& calls_;
+  using call_recorder::call_recorder;
+  void open_find(const std::string& text) override { record("find '" + text + "'"); }
+  void review(kesl_review_move move) override { record("review " + std::to_string(static_cast<int>(move))); }
+  void command_typed() override { record("command typed"); }
+  void speech_switched(bool on) override { record(on ? "speech switched on" : "speech switched off"); }
 };
 
 // All of the above, wired into one set of command ports.

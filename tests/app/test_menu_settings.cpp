@@ -47,8 +47,9 @@ TEST(menu_settings, each_item_sets_its_own_setting_and_subscribers_hear_it) {
     }
   }
   // Layout 3, group display 3 and its bar inversion, 20 preference switches,
-  // 24 colour and style items, 4 font colours, compact font, automap and docking.
-  EXPECT_EQ(items, 58);
+  // 24 colour and style items, 4 font colours, compact font, automap and
+  // docking, speech output and reader mode.
+  EXPECT_EQ(items, 60);
   config.unsubscribe(heard);
 }
 

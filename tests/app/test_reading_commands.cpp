@@ -59,10 +59,10 @@ TEST_F(reading_commands, speech_and_reader_switches_set_the_settings_and_say_so)
   }
   EXPECT_TRUE(connection.sent.empty());  // none of it went to the server
   // The speech port hears every switch of speech, also to a state it had.
-  command_calls switched;
+  call_log switched;
   for (const std::string& c : screen.calls)
     if (c.rfind("speech switched", 0) == 0) switched.push_back(c);
-  EXPECT_EQ(switched, (command_calls{"speech switched on", "speech switched off", "speech switched on",
+  EXPECT_EQ(switched, (call_log{"speech switched on", "speech switched off", "speech switched on",
                                       "speech switched off"}));
 }
 
@@ -70,7 +70,7 @@ TEST_F(reading_commands, find_opens_the_find_line_with_its_text) {
   processor.process_command("//find a golden key", false);
   processor.process_command("//find", false);
   EXPECT_TRUE(hooks.on_key(letter('F', true, false)));
-  EXPECT_EQ(screen.calls, (command_calls{"find 'a golden key'", "find ''", "find ''"}));
+  EXPECT_EQ(screen.calls, (call_log{"find 'a golden key'", "find ''", "find ''"}));
   // A server cannot open it: its text goes to the server.
   connection.is_connected = true;
   processor.process_command("//find x", false, kesl_command_origin::server);
@@ -89,7 +89,7 @@ TEST_F(reading_commands, alt_keys_move_the_review_cursor_and_switch_speech) {
   for (const key_case& c : cases) {
     screen.calls.clear();
     EXPECT_TRUE(hooks.on_key(letter(c.character, false, true))) << static_cast<char>(c.character);
-    EXPECT_EQ(screen.calls, command_calls{c.call}) << static_cast<char>(c.character);
+    EXPECT_EQ(screen.calls, call_log{c.call}) << static_cast<char>(c.character);
   }
   // The same letters with Control or Shift as well are not review keys.
   screen.calls.clear();

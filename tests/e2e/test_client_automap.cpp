@@ -114,17 +114,19 @@ TEST(ClientAutomap, DrawsTheRoomSlidesEastWalksBackByTheCompassAndGoesBlackOnDis
   EXPECT_TRUE(wait_centre(run, cobbles, &picture)) << text_of(centre_colour(picture));
 
   // Docked in the default layout's left column, at its bottom: its lower
-  // edge two pixels above the window's, where the status bar ends.
+  // edge two pixels above the window's, level with the function-key row.
   dump = run.dump();
   e2e_window_line map;
   e2e_window_line status_bar;
+  e2e_window_line fkey;
   ASSERT_TRUE(e2e_window(dump, "main automap", &map)) << dump;
   ASSERT_TRUE(e2e_window(dump, "main status bar", &status_bar)) << dump;
+  ASSERT_TRUE(e2e_window(dump, "fkey button 1", &fkey)) << dump;
   EXPECT_TRUE(map.shown);
   EXPECT_EQ(map.x, 2);
   EXPECT_EQ(map.width, 167);
   EXPECT_EQ(map.height, 188);
-  EXPECT_EQ(map.y + map.height + 2, status_bar.y + status_bar.height) << dump;
+  EXPECT_EQ(map.y + map.height, fkey.y + fkey.height) << dump;
   EXPECT_EQ(status_bar.x, map.x + map.width + 2) << "the central column starts beside the map";
 
   // East into the Kettle: the map slides in from the right and rests on its
