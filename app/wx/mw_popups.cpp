@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/wx/session_display_forwarder.h"
 #include "config/tessel_config.h"
 #include "core/log.h"
 #include "display/wx/popup_window.h"
@@ -26,34 +27,23 @@ kesl_popup_display display_size() {
 
 // A popup's display as the session writes to it; it remembers whether text
 // arrived so that only those displays refresh after a block.
-class kesl_mw_popups::display_view : public kesl_session_text_display {
+class kesl_mw_popups::display_view : public kesl_session_display_forwarder<kesl_session_text_display> {
  public:
-  explicit display_view(tessel_ansi_window& display) : display_(display) {}
+  using kesl_session_display_forwarder::kesl_session_display_forwarder;
   void xdisplay_ansi_text(const char* data, std::size_t length) override {
     received = true;
-    display_.xdisplay_ansi_text(data, length);
+    kesl_session_display_forwarder::xdisplay_ansi_text(data, length);
   }
   void xdisplay_tilde_text(const char* data, std::size_t length) override {
     received = true;
-    display_.xdisplay_tilde_text(data, length);
+    kesl_session_display_forwarder::xdisplay_tilde_text(data, length);
   }
   void display_text(const char* text) override {
     received = true;
-    display_.display_text(text);
+    kesl_session_display_forwarder::display_text(text);
   }
-  void process_ansi_m_code(uint32_t value) override { display_.process_ansi_m_code(value); }
-  void reset_attributes() override { display_.reset_attributes(); }
-  void clear_all() override { display_.clear_all(); }
-  void suspend_updates() override { display_.suspend_updates(); }
-  void resume_updates() override { display_.resume_updates(); }
-  void follow_end() override { display_.follow_end(); }
-  void refresh() override { display_.refresh(); }
-  void parse_colorflash(const char* text) override { display_.parse_colorflash(text); }
 
   bool received = false;
-
- private:
-  tessel_ansi_window& display_;
 };
 
 struct kesl_mw_popups::popup {

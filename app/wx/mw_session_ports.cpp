@@ -4,32 +4,23 @@
 
 #include "app/pass_stats.h"
 #include "app/wx/kesl_mw.h"
-#include "app/wx/mw_confirmations.h"
 #include "app/wx/mw_channels.h"
+#include "app/wx/mw_confirmations.h"
+#include "app/wx/session_display_forwarder.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
 
 // The main display as the session, the commands and the keys see it.
-class kesl_mw_session_ports::main_display_view : public kesl_main_display_port {
+class kesl_mw_session_ports::main_display_view : public kesl_session_display_forwarder<kesl_main_display_port> {
  public:
-  explicit main_display_view(kesl_main_ansi_display& display) : display_(display) {}
+  explicit main_display_view(kesl_main_ansi_display& display)
+      : kesl_session_display_forwarder(display), display_(display) {}
+  // Game text is what the pass statistics time.
   void xdisplay_ansi_text(const char* data, std::size_t length) override {
     kesl_pass_stats_text_scope timed(data, length);
-    display_.xdisplay_ansi_text(data, length);
+    kesl_session_display_forwarder::xdisplay_ansi_text(data, length);
   }
-  void xdisplay_tilde_text(const char* data, std::size_t length) override {
-    display_.xdisplay_tilde_text(data, length);
-  }
-  void display_text(const char* text) override { display_.display_text(text); }
-  void process_ansi_m_code(uint32_t value) override { display_.process_ansi_m_code(value); }
-  void reset_attributes() override { display_.reset_attributes(); }
-  void clear_all() override { display_.clear_all(); }
-  void suspend_updates() override { display_.suspend_updates(); }
-  void resume_updates() override { display_.resume_updates(); }
-  void follow_end() override { display_.follow_end(); }
-  void refresh() override { display_.refresh(); }
-  void parse_colorflash(const char* text) override { display_.parse_colorflash(text); }
 
   void lock_scroll() override { display_.lock_scroll(); }
   bool locked() const override { return !display_.is_following(); }
