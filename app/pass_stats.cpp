@@ -112,7 +112,8 @@ kesl_pass_summary kesl_pass_stats::summary() const {
 
 std::string kesl_pass_stats::report() const {
   kesl_pass_summary s = summary();
-  std::string out;
+  // Before anything of the report itself is allocated.
+  std::string out = memory_report_ ? memory_report_() : std::string();
   char line[160];
   auto add = [&](const char* key, long long value) {
     std::snprintf(line, sizeof line, "%s %lld\n", key, value);

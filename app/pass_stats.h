@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ class kesl_pass_stats {
   // for each pass.
   std::string report() const;
   bool write_report() const;
+  // Lines added to every report, made when it is written (the account of
+  // where memory went).
+  void set_memory_report(std::function<std::string()> report) { memory_report_ = std::move(report); }
 
   const std::string& path() const { return path_; }
   const std::vector<kesl_pass_record>& passes() const { return passes_; }
@@ -86,6 +90,7 @@ class kesl_pass_stats {
   int64_t last_text_us_ = 0;
   bool have_text_ = false;
   bool written_since_text_ = true;
+  std::function<std::string()> memory_report_;
 };
 
 // The hooks: no-ops while the recorder is off.

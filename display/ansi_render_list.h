@@ -41,6 +41,14 @@ class kesl_render_list_store {
   size_t text_bytes() const { return text_bytes_; }
   void clear();
 
+  // Where the store's memory goes.
+  struct memory_split {
+    size_t records = 0;  // the records themselves
+    size_t text = 0;     // copies of the runs' texts, terminators included
+    size_t unused = 0;   // room in text blocks not (yet) used
+  };
+  memory_split memory_parts() const;
+
  private:
   char* copy_text(const char* text, size_t length);
 
@@ -51,5 +59,6 @@ class kesl_render_list_store {
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* block_ = nullptr;  // the block small texts go into
   size_t block_used_ = 0;
+  size_t block_total_ = 0;  // bytes of all blocks
   size_t text_bytes_ = 0;
 };

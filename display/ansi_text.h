@@ -96,6 +96,8 @@ class kesl_ansi_text {
   const kesl_render_list_store& render_list();
   // Records made so far (the pending run not counted).
   size_t render_list_count() const { return records_.count(); }
+  // Where the render list's memory goes (the pending run not counted).
+  kesl_render_list_store::memory_split render_list_memory() const { return records_.memory_parts(); }
 
   // Selects the process-wide palette: 0 default, 1 bright, 2 ZMud-style,
   // 3 GMud-style, anything else default. Text shown afterwards uses it.

@@ -11,6 +11,7 @@
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_audio.h"
 #include "app/wx/mw_session_ports.h"
+#include "app/wx/mw_memory_report.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/mw_soundpack_updater.h"
 #include "app/wx/mw_status_widgets.h"
@@ -67,6 +68,8 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   soundpack_updater_ = std::make_unique<kesl_mw_soundpack_updater>(
       soundpack(), [this](const std::string& line) { kesl_show_player_line(session_ports_->main_display(), line); });
   components_.add(*soundpack_updater_);
+  memory_report_ = std::make_unique<kesl_mw_memory_report>(*main_display_);
+  components_.add(*memory_report_);
 
   SetBackgroundColour(*wxBLACK);
   focus_input_window();

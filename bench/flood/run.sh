@@ -127,6 +127,8 @@ client_pid=$(cat "$work/client.pid" 2>/dev/null || true)
 if [ "$measured" = 1 ] && [ -n "$client_pid" ]; then
   resident_kb=$(awk '$1 == "VmRSS:" { print $2 }' "/proc/$client_pid/status" 2>/dev/null || true)
 fi
+# As written once the flood was stored (the client writes it again at exit).
+if [ -f "$stats" ]; then cp "$stats" "$work/kept_stats.txt"; fi
 stop_all
 if [ -n "$stats_out" ] && [ -f "$stats" ]; then cp "$stats" "$stats_out"; fi
 if [ "$measured" != 1 ]; then
@@ -156,11 +158,34 @@ BEGIN {
 }'
 [ -n "$resident_kb" ] || exit 0
 echo "flood: client resident memory with the flood stored: $resident_kb kB"
+# The client's own account of its memory when it wrote the timing file, one
+# "memory_PART BYTES" line per part.
+memory_lines=$(grep '^memory_' "$work/kept_stats.txt" 2>/dev/null || true)
+if [ -n "$memory_lines" ]; then
+  echo "$memory_lines" | awk '{ printf "flood: memory %s %d\n", substr($1, 8), $2 }'
+fi
 if [ "$lines" -gt 1000 ]; then
-  small_kb=$("$0" "$client" "$demo" --lines 1000 | awk '/resident memory with the flood stored/ { print $(NF - 1) }')
+  small_out=$("$0" "$client" "$demo" --lines 1000)
+  small_kb=$(echo "$small_out" | awk '/resident memory with the flood stored/ { print $(NF - 1) }')
   if [ -n "$small_kb" ]; then
     awk -v big="$resident_kb" -v small="$small_kb" -v n="$lines" 'BEGIN {
       printf "flood: a 1,000-line flood leaves %d kB resident; growth %.0f bytes per stored line (target <= 160)\n", small, (big - small) * 1024 / (n - 1000)
     }'
+  fi
+  if [ -n "$memory_lines" ]; then
+    # Growth of each part over the lines beyond the small flood's 1,000.
+    { echo "$small_out" | awk '$1 == "flood:" && $2 == "memory" { print "small", $3, $4 }'
+      echo "$memory_lines" | awk '{ print "big", substr($1, 8), $2 }'; } |
+      awk -v n="$lines" '
+        $1 == "small" { small[$2] = $3 }
+        $1 == "big" { big[$2] = $3; order[++count] = $2 }
+        END {
+          printf "flood: growth per stored line by part (bytes):"
+          for (i = 1; i <= count; ++i) {
+            name = order[i]
+            if (name in small) printf " %s %.1f", name, (big[name] - small[name]) / (n - 1000)
+          }
+          printf "\n"
+        }'
   fi
 fi

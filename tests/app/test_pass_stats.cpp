@@ -113,6 +113,21 @@ TEST(PassStats, FileIsWrittenOnceTheTextHasBeenQuietForASecondAndAgainAfterLater
   std::remove(path.c_str());
 }
 
+TEST(PassStats, TheMemoryAccountIsTakenWhenTheReportIsMadeAndLeadsIt) {
+  kesl_pass_stats stats("/nonexistent/never-written");
+  int made = 0;
+  stats.set_memory_report([&made] {
+    ++made;
+    return "memory_line_text " + std::to_string(made) + "\n";
+  });
+  EXPECT_EQ(made, 0);
+  const std::string first = stats.report();
+  EXPECT_EQ(first.rfind("memory_line_text 1\npasses 0\n", 0), 0u) << first;
+  EXPECT_EQ(stats.report().rfind("memory_line_text 2\n", 0), 0u);
+  stats.set_memory_report({});
+  EXPECT_EQ(stats.report().find("memory_"), std::string::npos);
+}
+
 TEST(PassStats, OffWithoutTheEnvironmentVariable) {
   // The test runner does not set it, so the hooks do nothing.
   ASSERT_EQ(std::getenv("VELLMOOR_PASS_STATS"), nullptr);
