@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct kesl_render_list {
   uint8_t flags = 0;
   uint8_t color_code = 0;
 };
+
+// Hands records, in order, to a visitor, which returns false to stop early;
+// a record and its text stay valid only during its visit. A walk returns
+// false when it was stopped.
+using kesl_render_list_visitor = std::function<bool(const kesl_render_list&)>;
+using kesl_render_list_walk = std::function<bool(const kesl_render_list_visitor&)>;
 
 class kesl_render_list_store {
  public:

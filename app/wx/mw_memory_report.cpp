@@ -13,7 +13,7 @@ namespace {
 
 std::string main_display_memory(kesl_ansi_display& display) {
   const kesl_text_model::memory_split model = display.model().memory_parts();
-  const kesl_render_list_store::memory_split records = display.render_list_memory();
+  const kesl_compact_render_list::memory_split records = display.render_list_memory();
   const long long spare_buffers = kesl_data_queue::free_buffer_count();
   std::vector<std::pair<std::string, long long>> parts = {
       {"line_text", static_cast<long long>(model.text)},
