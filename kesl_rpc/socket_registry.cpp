@@ -252,6 +252,17 @@ void kesl_socket_registry::read_all() {
   }
 }
 
+// A read that filled its bound is taken as more waiting, even when the
+// kernel holds nothing more at this very moment: a peer sending flat out
+// refills the socket while the window paints, and the next pass reads
+// whatever is there (and no more passes follow once a read falls short).
+bool kesl_socket_registry::more_input_waiting() {
+  for (kesl_server_socket* s = head_; s != nullptr; s = s->next_) {
+    if (s->handle_.valid() && !s->is_closing() && s->read_stopped_at_bound()) return true;
+  }
+  return false;
+}
+
 void kesl_socket_registry::process_input_all() {
   kesl_set_server_phase("player command parsing");
   for (kesl_server_socket* s = head_; s != nullptr; s = s->next_) s->process_pass();

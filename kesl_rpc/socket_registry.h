@@ -34,6 +34,8 @@ class kesl_server_socket {
   virtual const char* kind_name_for_logs() const { return nullptr; }
   // The socket is readable (or its TLS session holds buffered bytes).
   virtual void read_fd() {}
+  // The last read stopped at the most a pass may read, so more may wait.
+  virtual bool read_stopped_at_bound() const { return false; }
   // Once per pass, after reading.
   virtual void process_pass() {}
   // Once per new second, unless the socket is closing.
@@ -127,6 +129,7 @@ class kesl_socket_registry : public kesl_main_loop_sockets {
   void process_input_all() override;
   void once_a_second_all() override;
   void write_all() override;
+  bool more_input_waiting() override;
   // The four passes in main-loop order, with the once-a-second step taken
   // when the clock has entered a new second; for processes without a main loop.
   void run_pass();

@@ -11,7 +11,8 @@
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_audio.h"
 #include "app/wx/mw_session_ports.h"
-#include "app/wx/mw_memory_report.h"
+#include "app/wx/mw_flood_report.h"
+#include "app/wx/mw_catch_up_passes.h"
 #include "app/wx/mw_settings_view.h"
 #include "app/wx/mw_soundpack_updater.h"
 #include "app/wx/mw_status_widgets.h"
@@ -68,8 +69,10 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
   soundpack_updater_ = std::make_unique<kesl_mw_soundpack_updater>(
       soundpack(), [this](const std::string& line) { kesl_show_player_line(session_ports_->main_display(), line); });
   components_.add(*soundpack_updater_);
-  memory_report_ = std::make_unique<kesl_mw_memory_report>(*main_display_);
-  components_.add(*memory_report_);
+  flood_report_ = std::make_unique<kesl_mw_flood_report>(*main_display_);
+  components_.add(*flood_report_);
+  catch_up_passes_ = std::make_unique<kesl_mw_catch_up_passes>(kesl_the_main_loop());
+  components_.add(*catch_up_passes_);
 
   SetBackgroundColour(*wxBLACK);
   focus_input_window();

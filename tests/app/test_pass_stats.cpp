@@ -113,6 +113,27 @@ TEST(PassStats, FileIsWrittenOnceTheTextHasBeenQuietForASecondAndAgainAfterLater
   std::remove(path.c_str());
 }
 
+TEST(PassStats, RepaintsCountWithinTheTextWindowAndTheLongestStretchWithoutOneIncludesItsEnds) {
+  kesl_pass_stats stats("/nonexistent/never-written");
+  stats.repainted(500);  // before the text: not counted
+  stats.pass_started(1000);
+  stats.game_text_stored(1000, 1100, "a\n", 2);
+  stats.pass_finished(1200);
+  stats.repainted(31000);
+  stats.repainted(41000);
+  stats.command_sent(42000);
+  stats.pass_started(101000);
+  stats.game_text_stored(101000, 101100, "b\n", 2);
+  stats.pass_finished(101200);
+  stats.repainted(200000);  // after it: not counted
+  const kesl_pass_summary s = stats.summary();
+  EXPECT_EQ(s.window_repaints, 2);
+  EXPECT_EQ(s.window_longest_repaint_gap_us, 101100 - 41000);
+  const std::string report = stats.report();
+  EXPECT_NE(report.find("window_repaints 2\nwindow_longest_repaint_gap_us 60100\ncommand_us 42000\n"), std::string::npos)
+      << report;
+}
+
 TEST(PassStats, TheMemoryAccountIsTakenWhenTheReportIsMadeAndLeadsIt) {
   kesl_pass_stats stats("/nonexistent/never-written");
   int made = 0;

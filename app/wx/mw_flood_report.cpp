@@ -1,4 +1,6 @@
-#include "app/wx/mw_memory_report.h"
+#include "app/wx/mw_flood_report.h"
+
+#include <wx/event.h>
 
 #include <string>
 #include <utility>
@@ -31,15 +33,22 @@ std::string main_display_memory(kesl_ansi_display& display) {
 
 }  // namespace
 
-void kesl_mw_memory_report::start() {
+void kesl_mw_flood_report::start() {
   kesl_pass_stats* stats = kesl_pass_stats::active();
   if (!stats) return;
   stats->set_memory_report([this] { return main_display_memory(display_); });
+  display_.Bind(wxEVT_PAINT, &kesl_mw_flood_report::on_paint, this);
   installed_ = true;
 }
 
-void kesl_mw_memory_report::stop() {
+void kesl_mw_flood_report::on_paint(wxPaintEvent& event) {
+  kesl_pass_stats_repainted();
+  event.Skip();  // the display paints as ever
+}
+
+void kesl_mw_flood_report::stop() {
   if (!installed_) return;
   if (kesl_pass_stats* stats = kesl_pass_stats::active()) stats->set_memory_report({});
+  display_.Unbind(wxEVT_PAINT, &kesl_mw_flood_report::on_paint, this);
   installed_ = false;
 }
