@@ -25,6 +25,8 @@ TEST(ProcessMemory, ReadsTheResidentSetAndSeesTheHeapGrow) {
   EXPECT_GT(before.resident, 0);
   std::vector<char> held(1 << 16, 'x');
   const kesl_process_memory after = kesl_read_process_memory();
+  // A sanitizer's allocator replaces the one whose figures are read.
+  if (after.heap_in_use == 0 && after.heap_mapped == 0) GTEST_SKIP() << "the allocator keeps no figures";
   EXPECT_GE(after.heap_in_use + after.heap_mapped, before.heap_in_use + before.heap_mapped + (1 << 16));
   EXPECT_EQ(held[100], 'x');
 }
