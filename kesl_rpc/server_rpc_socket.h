@@ -55,7 +55,6 @@ class kesl_server_rpc_socket : public kesl_server_socket_writeable {
   void tick_second() override;
   void write_text(const char* text) override;
   int get_latency(int* my_latency, int* my_average, int* peer_latency, int* peer_average) const override;
-  bool read_stopped_at_bound() const override { return read_at_bound_; }
 
  protected:
   void do_delayed_close(const char* reason) override;
@@ -74,7 +73,6 @@ class kesl_server_rpc_socket : public kesl_server_socket_writeable {
                                int peer_average);
   void deliver_status(const char* failure_reason);
   void record_failure(const char* reason);
-  bool read_at_bound_ = false;
 
   int role_;
   kesl_rpc_channel_interface interface_;

@@ -241,6 +241,7 @@ void kesl_socket_registry::read_all() {
   }
   destruction_permitted_ = false;
 
+  for (kesl_server_socket* s = head_; s != nullptr; s = s->next_) s->read_at_bound_ = false;
   if (!poll_sockets(POLLIN, "Error in read_sockets(), select call failed.")) return;
   // Sockets made during this walk sit before the start of it and wait for the next pass.
   for (kesl_server_socket* s = head_; s != nullptr; s = s->next_) {

@@ -14,9 +14,8 @@ class bounded_socket : public kesl_server_socket {
   bounded_socket(kesl_socket_registry* registry, int fd) : kesl_server_socket(0, registry) {
     handle_ = kesl_network_socket(fd);
   }
-  bool read_stopped_at_bound() const override { return at_bound; }
+  void stopped_at_bound(bool on) { set_read_stopped_at_bound(on); }
   void close_soon() { schedule_close_now(); }
-  bool at_bound = false;
 };
 
 }  // namespace
@@ -28,10 +27,12 @@ TEST(SocketCatchUp, WantedOnlyForAnOpenSocketWhoseReadFilledItsBound) {
   auto* quiet = new bounded_socket(&registry, fds[0]);
   auto* busy = new bounded_socket(&registry, fds[1]);
   EXPECT_FALSE(registry.more_input_waiting());
-  busy->at_bound = true;
+  busy->stopped_at_bound(true);
   EXPECT_TRUE(registry.more_input_waiting());
   busy->close_soon();
   EXPECT_FALSE(registry.more_input_waiting()) << "a closing socket reads nothing more";
-  quiet->at_bound = true;
+  quiet->stopped_at_bound(true);
   EXPECT_TRUE(registry.more_input_waiting());
+  registry.read_all();
+  EXPECT_FALSE(registry.more_input_waiting()) << "a pass that reads nothing clears the mark";
 }
