@@ -99,7 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kesl_string_log_output model_text, model_html;
   check(on_model.write_log(kesl_log_format::text, model_text, 0));
   check(model_text.text() == log_text.text());
+  // Suspending ends a run, so the records' bounds are those of the plain
+  // display fed the same way.
+  kesl_string_log_output pieces_html;
+  check(pieces.write_log(kesl_log_format::html, pieces_html, 0));
   check(on_model.write_log(kesl_log_format::html, model_html, 0));
-  check(model_html.text() == log_html.text());
+  check(model_html.text() == pieces_html.text());
   return 0;
 }
