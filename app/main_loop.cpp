@@ -95,7 +95,9 @@ void kesl_main_loop::main_loop_pass() {
   once_a_second(whole_seconds(now));
   kesl_run_events();
   if (sockets_ != nullptr) sockets_->write_all();
+  catch_up_wanted_ = sockets_ != nullptr && sockets_->more_input_waiting();
   kesl_pass_stats_pass_finished();
+  if (after_pass_) after_pass_();
 }
 
 kesl_main_loop& kesl_the_main_loop() {

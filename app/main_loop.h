@@ -42,6 +42,15 @@ class kesl_main_loop {
   bool server_main_startup(const tls_init_function& tls_init);
 
   void main_loop_pass();
+  // Whether the last pass left input waiting that its reads could not take
+  // (each read is bounded): the next pass should then come as soon as the
+  // window has painted and handled its input, not a timer period later.
+  // The once-a-second step and the events follow the clock, however often
+  // passes come.
+  bool catch_up_wanted() const { return catch_up_wanted_; }
+  // Runs at the end of every pass (null: nothing); whoever drives the loop
+  // arranges catch-up passes through it.
+  void set_after_pass_hook(std::function<void()> hook) { after_pass_ = std::move(hook); }
 
   const kesl_main_loop_stall_statistics& stall_statistics() const { return stats_; }
   int64_t last_whole_second() const { return last_second_; }
@@ -64,6 +73,8 @@ class kesl_main_loop {
   int64_t previous_pass_us_ = 0;
   bool have_previous_pass_ = false;
   int64_t last_second_ = 0;
+  bool catch_up_wanted_ = false;
+  std::function<void()> after_pass_;
 };
 
 // The process-wide loop that the main window drives.

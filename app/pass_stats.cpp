@@ -83,6 +83,18 @@ void kesl_pass_stats::game_text_stored(int64_t before, int64_t after, const char
   if (in_pass_) current_.text_lines += lines;
 }
 
+void kesl_pass_stats::repainted(int64_t now) {
+  if (repaints_.size() < max_kept_passes) {
+    repaints_.push_back(now);
+  } else {
+    ++repaints_dropped_;
+  }
+}
+
+void kesl_pass_stats::command_sent(int64_t now) {
+  if (commands_.size() < max_kept_passes) commands_.push_back(now);
+}
+
 kesl_pass_summary kesl_pass_stats::summary() const {
   kesl_pass_summary s;
   s.passes = static_cast<long long>(passes_.size()) + passes_dropped_;
@@ -107,12 +119,21 @@ kesl_pass_summary kesl_pass_stats::summary() const {
     if (previous != nullptr) s.window_longest_gap_us = std::max(s.window_longest_gap_us, pass.start_us - previous->start_us);
     previous = &pass;
   }
+  int64_t last_seen = first_text_us_;
+  for (int64_t paint : repaints_) {
+    if (paint < first_text_us_ || paint > last_text_us_) continue;
+    ++s.window_repaints;
+    s.window_longest_repaint_gap_us = std::max(s.window_longest_repaint_gap_us, paint - last_seen);
+    last_seen = paint;
+  }
+  s.window_longest_repaint_gap_us = std::max(s.window_longest_repaint_gap_us, last_text_us_ - last_seen);
   return s;
 }
 
 std::string kesl_pass_stats::report() const {
   kesl_pass_summary s = summary();
-  std::string out;
+  // Before anything of the report itself is allocated.
+  std::string out = memory_report_ ? memory_report_() : std::string();
   char line[160];
   auto add = [&](const char* key, long long value) {
     std::snprintf(line, sizeof line, "%s %lld\n", key, value);
@@ -132,6 +153,9 @@ std::string kesl_pass_stats::report() const {
   add("window_passes_over_20ms", s.window_passes_over_20ms);
   add("window_busy_us", s.window_busy_us);
   add("window_most_lines_in_a_pass", s.window_most_lines_in_a_pass);
+  add("window_repaints", s.window_repaints);
+  add("window_longest_repaint_gap_us", s.window_longest_repaint_gap_us);
+  for (int64_t sent : commands_) add("command_us", static_cast<long long>(sent));
   out.reserve(out.size() + passes_.size() * 32);
   for (const kesl_pass_record& pass : passes_) {
     std::snprintf(line, sizeof line, "pass %lld %lld %lld\n", static_cast<long long>(pass.start_us),
@@ -157,6 +181,14 @@ void kesl_pass_stats_pass_started() {
 
 void kesl_pass_stats_pass_finished() {
   if (kesl_pass_stats* stats = kesl_pass_stats::active()) stats->pass_finished(kesl_pass_stats::now_us());
+}
+
+void kesl_pass_stats_repainted() {
+  if (kesl_pass_stats* stats = kesl_pass_stats::active()) stats->repainted(kesl_pass_stats::now_us());
+}
+
+void kesl_pass_stats_command_sent() {
+  if (kesl_pass_stats* stats = kesl_pass_stats::active()) stats->command_sent(kesl_pass_stats::now_us());
 }
 
 kesl_pass_stats_text_scope::kesl_pass_stats_text_scope(const char* data, std::size_t length)

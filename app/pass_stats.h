@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct kesl_pass_summary {
   // caps the rate).
   int64_t window_busy_us = 0;
   long long window_most_lines_in_a_pass = 0;
+  // Repaints of the main display within the text window, and the longest
+  // time in it without one (from its start, between two, to its end).
+  long long window_repaints = 0;
+  int64_t window_longest_repaint_gap_us = 0;
 };
 
 class kesl_pass_stats {
@@ -57,12 +62,19 @@ class kesl_pass_stats {
   void pass_finished(int64_t now);
   // `length` bytes of game text were stored between `before` and `after`.
   void game_text_stored(int64_t before, int64_t after, const char* data, std::size_t length);
+  // The main display was painted.
+  void repainted(int64_t now);
+  // A command line left the input line for the server.
+  void command_sent(int64_t now);
 
   kesl_pass_summary summary() const;
-  // The summary as "key value" lines, then "pass START_US DURATION_US LINES"
-  // for each pass.
+  // The summary as "key value" lines, "command_us TIME" for each command
+  // sent, then "pass START_US DURATION_US LINES" for each pass.
   std::string report() const;
   bool write_report() const;
+  // Lines added to every report, made when it is written (the account of
+  // where memory went).
+  void set_memory_report(std::function<std::string()> report) { memory_report_ = std::move(report); }
 
   const std::string& path() const { return path_; }
   const std::vector<kesl_pass_record>& passes() const { return passes_; }
@@ -86,11 +98,17 @@ class kesl_pass_stats {
   int64_t last_text_us_ = 0;
   bool have_text_ = false;
   bool written_since_text_ = true;
+  std::vector<int64_t> repaints_;
+  long long repaints_dropped_ = 0;
+  std::vector<int64_t> commands_;
+  std::function<std::string()> memory_report_;
 };
 
 // The hooks: no-ops while the recorder is off.
 void kesl_pass_stats_pass_started();
 void kesl_pass_stats_pass_finished();
+void kesl_pass_stats_repainted();
+void kesl_pass_stats_command_sent();
 
 // Times the storing of one piece of game text: construct before, destruct
 // after.

@@ -3,6 +3,7 @@
 #include "app/client_commands.h"
 #include "app/command_ports.h"
 #include "app/connection_commands.h"
+#include "app/pass_stats.h"
 #include "app/speech_commands.h"
 #include "app/text_screens.h"
 #include "config/tessel_config.h"
@@ -25,7 +26,11 @@ kesl_command_processor::kesl_command_processor(const kesl_command_ports& ports, 
                                                kesl_connection_commands* connection)
     : ports_(ports), config_(config), connection_(connection) {}
 
-bool kesl_command_processor::send_to_server(const char* text) { return kesl_send_command(connection_, text); }
+bool kesl_command_processor::send_to_server(const char* text) {
+  const bool sent = kesl_send_command(connection_, text);
+  if (sent) kesl_pass_stats_command_sent();
+  return sent;
+}
 
 void kesl_command_processor::process_command(const char* text, bool echo, kesl_command_origin origin) {
   const std::string line = text ? text : "";

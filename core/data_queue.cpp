@@ -20,6 +20,7 @@ namespace {
 struct buffer_free_list {
   std::mutex lock;
   private_socket_queue_buffer* first = nullptr;
+  long long count = 0;
 };
 
 buffer_free_list& free_list() {
@@ -34,6 +35,7 @@ private_socket_queue_buffer* get_buffer() {
     if (list.first) {
       private_socket_queue_buffer* buffer = list.first;
       list.first = buffer->next;
+      --list.count;
       return buffer;
     }
   }
@@ -45,11 +47,18 @@ void release_buffer(private_socket_queue_buffer* buffer) {
   std::lock_guard<std::mutex> hold(list.lock);
   buffer->next = list.first;
   list.first = buffer;
+  ++list.count;
 }
 
 constexpr uint32_t capacity = kesl_data_queue::buffer_bytes;
 
 }  // namespace
+
+long long kesl_data_queue::free_buffer_count() {
+  auto& list = free_list();
+  std::lock_guard<std::mutex> hold(list.lock);
+  return list.count;
+}
 
 kesl_data_queue::kesl_data_queue(int buffer_limit) : buffer_limit_(buffer_limit) {}
 
@@ -180,3 +189,5 @@ void kesl_data_queue::clear() {
   available_ = 0;
   full_ = false;
 }
+
+size_t kesl_data_queue::bytes_per_buffer() { return sizeof(private_socket_queue_buffer); }

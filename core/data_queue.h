@@ -25,6 +25,9 @@ class kesl_data_queue {
   int get_remaining_space() const;  // -1 when unlimited
   bool is_full() const { return full_; }
   int buffer_count() const { return buffer_count_; }
+  // Buffers waiting on the shared free list, and the bytes each one takes.
+  static long long free_buffer_count();
+  static size_t bytes_per_buffer();
   void clear();
 
  private:

@@ -20,6 +20,7 @@ class kesl_ansi_model_text : public kesl_ansi_text {
   void output_clear() override { model_.clear_text(); }
   void output_show_end() override { model_.show_end(); }
   int output_visible_rows() const override { return model_.visible_rows(); }
+  const kesl_text_model* output_kept_text() const override { return &model_; }
 
  private:
   kesl_text_model& model_;

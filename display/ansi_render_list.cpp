@@ -25,10 +25,12 @@ char* kesl_render_list_store::copy_text(const char* text, size_t length) {
   char* at;
   if (need > block_bytes / 4) {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
+    block_total_ += need;
     at = blocks_.back().get();
   } else {
     if (!block_ || block_bytes - block_used_ < need) {
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_bytes));
+      block_total_ += block_bytes;
       block_ = blocks_.back().get();
       block_used_ = 0;
     }
@@ -47,5 +49,14 @@ void kesl_render_list_store::clear() {
   blocks_.clear();
   block_ = nullptr;
   block_used_ = 0;
+  block_total_ = 0;
   text_bytes_ = 0;
+}
+
+kesl_render_list_store::memory_split kesl_render_list_store::memory_parts() const {
+  memory_split split;
+  split.records = records_.size() * sizeof(kesl_render_list);
+  split.text = text_bytes_ + records_.size();
+  split.unused = block_total_ - split.text + blocks_.capacity() * sizeof(blocks_[0]);
+  return split;
 }

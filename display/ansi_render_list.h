@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct kesl_render_list {
   uint8_t flags = 0;
   uint8_t color_code = 0;
 };
+
+// Hands records, in order, to a visitor, which returns false to stop early;
+// a record and its text stay valid only during its visit. A walk returns
+// false when it was stopped.
+using kesl_render_list_visitor = std::function<bool(const kesl_render_list&)>;
+using kesl_render_list_walk = std::function<bool(const kesl_render_list_visitor&)>;
 
 class kesl_render_list_store {
  public:
@@ -41,6 +48,14 @@ class kesl_render_list_store {
   size_t text_bytes() const { return text_bytes_; }
   void clear();
 
+  // Where the store's memory goes.
+  struct memory_split {
+    size_t records = 0;  // the records themselves
+    size_t text = 0;     // copies of the runs' texts, terminators included
+    size_t unused = 0;   // room in text blocks not (yet) used
+  };
+  memory_split memory_parts() const;
+
  private:
   char* copy_text(const char* text, size_t length);
 
@@ -51,5 +66,6 @@ class kesl_render_list_store {
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* block_ = nullptr;  // the block small texts go into
   size_t block_used_ = 0;
+  size_t block_total_ = 0;  // bytes of all blocks
   size_t text_bytes_ = 0;
 };

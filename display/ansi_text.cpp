@@ -288,15 +288,23 @@ void kesl_ansi_text::display_text(const char* text, size_t length) {
     } else if (flags_ != pending_flags_ || current_rgb_ != pending_rgb_) {
       render_flush();
     }
-    add_to_pending(text, length);
   }
-  if (!suspended_) output_text(text, length);
+  bool lent = false;
+  uint64_t model_start = 0;
+  if (!suspended_) {
+    const kesl_text_model* model = output_kept_text();
+    if (model) model_start = model->stored_bytes();
+    output_text(text, length);
+    // Stored exactly as given: nothing dropped, no tab expanded.
+    lent = model && model->stored_bytes() - model_start == length && !std::memchr(text, '\t', length);
+  }
+  if (length > 0) add_to_pending(text, length, lent, model_start);
   feed_line_buffer(text, length);
 }
 
 // A run longer than a record continues in the next record, so nothing of it
 // is lost from logs or from a replay after suspension.
-void kesl_ansi_text::add_to_pending(const char* text, size_t length) {
+void kesl_ansi_text::add_to_pending(const char* text, size_t length, bool lent, uint64_t model_start) {
   while (length > 0) {
     size_t room = run_capacity - pending_.size();
     if (room == 0) {
@@ -304,9 +312,16 @@ void kesl_ansi_text::add_to_pending(const char* text, size_t length) {
       room = run_capacity;
     }
     const size_t take = length < room ? length : room;
+    if (pending_.empty()) {
+      pending_lent_ = lent;
+      pending_model_start_ = model_start;
+    } else if (!lent || model_start != pending_model_start_ + pending_.size()) {
+      pending_lent_ = false;
+    }
     pending_.append(text, take);
     text += take;
     length -= take;
+    model_start += take;
   }
 }
 
@@ -315,8 +330,14 @@ void kesl_ansi_text::render_flush() {
     kesl_log_at(2, "kesl_ansi_display - render_flush() - temp space was empty, WTF?\n");
     return;
   }
-  records_.append(pending_.data(), pending_.size(), pending_rgb_, pending_flags_, pending_color_code_);
+  if (pending_lent_ && pending_model_start_ >= records_.lent_end()) {
+    records_.append_lent(pending_model_start_, pending_.size(), pending_rgb_, pending_flags_, pending_color_code_);
+  } else {
+    records_.append(pending_.data(), pending_.size(), pending_rgb_, pending_flags_, pending_color_code_);
+  }
+  ++records_changes_;
   pending_.clear();
+  pending_lent_ = false;
   pending_flags_ = flags_;
   pending_color_code_ = color_code_;
   pending_rgb_ = current_rgb_;
@@ -347,8 +368,10 @@ void kesl_ansi_text::line_completed(const char*) {}
 void kesl_ansi_text::clear_all() {
   pending_.clear();
   line_.clear();
+  pending_lent_ = false;
   records_.clear();
-  saved_position_ = nullptr;
+  ++records_changes_;
+  saved_position_valid_ = false;
   if (!suspended_) output_clear();
   current_rgb_ = pending_rgb_ = 0;
   color_code_ = pending_color_code_ = KESL_ANSI_DEFAULT;
@@ -362,7 +385,8 @@ void kesl_ansi_text::suspend_updates() {
     return;
   }
   if (!pending_.empty()) render_flush();
-  saved_position_ = records_.tail();
+  saved_position_ = records_.end();
+  saved_position_valid_ = true;
   suspended_ = true;
 }
 
@@ -373,37 +397,57 @@ void kesl_ansi_text::resume_updates() {
   }
   if (!pending_.empty()) render_flush();
   suspended_ = false;
-  if (!saved_position_) {
+  if (!saved_position_valid_) {
     output_clear();
-    replay(records_.first());
+    replay(kesl_compact_render_list::begin());
   } else {
-    replay(saved_position_->next);
+    replay(saved_position_);
   }
   output_show_end();
-  saved_position_ = nullptr;
+  saved_position_valid_ = false;
   // The replay left the view in the last record's colours; new text must
   // come in the current ones, which may have changed since.
   output_colors(rgb_color(current_rgb_), background_for(flags_));
 }
 
-void kesl_ansi_text::replay(const kesl_render_list* from) {
-  for (const kesl_render_list* r = from; r; r = r->next) {
-    output_colors(kesl_color(r->red, r->green, r->blue), background_for(r->flags));
-    output_text(r->text);
-  }
+// What is replayed was recorded while suspended, so it holds its own text;
+// a lent record would still read right, as its text is copied out first.
+void kesl_ansi_text::replay(kesl_compact_render_list::position from) {
+  records_.for_each(from, output_kept_text(), [this](const kesl_render_list& r) {
+    output_colors(kesl_color(r.red, r.green, r.blue), background_for(r.flags));
+    output_text(r.text);
+    return true;
+  });
 }
 
 // ------------------------------------------------------------------- logs
 
 const kesl_render_list_store& kesl_ansi_text::render_list() {
   if (!pending_.empty()) render_flush();
-  return records_;
+  if (linked_changes_ != records_changes_) {
+    linked_.clear();
+    records_.for_each(kesl_compact_render_list::begin(), output_kept_text(), [this](const kesl_render_list& r) {
+      const uint32_t rgb = (static_cast<uint32_t>(r.red) << 16) | (static_cast<uint32_t>(r.green) << 8) |
+                           static_cast<uint32_t>(r.blue);
+      linked_.append(r.text, r.length, rgb, r.flags, r.color_code);
+      return true;
+    });
+    linked_changes_ = records_changes_;
+  }
+  return linked_;
+}
+
+// Every record, the pending run flushed first, without a linked copy.
+kesl_render_list_walk kesl_ansi_text::all_records() {
+  if (!pending_.empty()) render_flush();
+  return [this](const kesl_render_list_visitor& visit) {
+    return records_.for_each(kesl_compact_render_list::begin(), output_kept_text(), visit);
+  };
 }
 
 bool kesl_ansi_text::write_log(kesl_log_format format, kesl_log_output& out, std::time_t when) {
-  const kesl_render_list* first = render_list().first();
-  if (format == kesl_log_format::text) return kesl_write_text_log(first, out);
-  return kesl_write_html_log(first, kesl_ansi_current_palette(), kesl_log_time_text(when).c_str(), out);
+  if (format == kesl_log_format::text) return kesl_write_text_log(all_records(), out);
+  return kesl_write_html_log(all_records(), kesl_ansi_current_palette(), kesl_log_time_text(when).c_str(), out);
 }
 
 bool kesl_ansi_text::write_html_log(kesl_atomic_file& file) {
@@ -419,6 +463,5 @@ bool kesl_ansi_text::write_text_log(kesl_atomic_file& file) {
 }
 
 bool kesl_ansi_text::save_log(const std::string& path, kesl_log_format format, std::string* error) {
-  return kesl_save_log(path, format, render_list().first(), kesl_ansi_current_palette(),
-                       std::time(nullptr), error);
+  return kesl_save_log(path, format, all_records(), kesl_ansi_current_palette(), std::time(nullptr), error);
 }

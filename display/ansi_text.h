@@ -18,6 +18,7 @@
 
 #include "display/ansi_palette.h"
 #include "display/ansi_render_list.h"
+#include "display/compact_render_list.h"
 #include "display/log_export.h"
 #include "widgets/color.h"
 
@@ -95,10 +96,13 @@ class kesl_ansi_text {
   // The same into a sink, with the given title time (HTML).
   bool write_log(kesl_log_format format, kesl_log_output& out, std::time_t when);
 
-  // The render list, with the pending run flushed first.
+  // The render list, with the pending run flushed first, as linked records
+  // (made on demand, and again after any change: for tests and tools).
   const kesl_render_list_store& render_list();
   // Records made so far (the pending run not counted).
   size_t render_list_count() const { return records_.count(); }
+  // Where the render list's memory goes (the pending run not counted).
+  kesl_compact_render_list::memory_split render_list_memory() const { return records_.memory_parts(); }
 
   // Selects the process-wide palette: 0 default, 1 bright, 2 ZMud-style,
   // 3 GMud-style, anything else default. Text shown afterwards uses it.
@@ -122,6 +126,11 @@ class kesl_ansi_text {
   // Moves the view to the newest line, leaving the scroll state as it is.
   virtual void output_show_end() = 0;
   virtual int output_visible_rows() const = 0;
+  // The view's text model, when the view stores its text in one: the render
+  // list then reads the runs the model stored exactly as given back from it
+  // instead of keeping copies. The model's text must change only through
+  // this display (output_text, output_clear).
+  virtual const kesl_text_model* output_kept_text() const { return nullptr; }
 
  private:
   enum class parse_state { normal, escape };
@@ -139,9 +148,12 @@ class kesl_ansi_text {
   void pick_current_color(int slot);
   void refresh_palette();
   void render_flush();
-  void add_to_pending(const char* text, size_t length);
+  // `lent`: the view's model stored the text exactly as given, from
+  // `model_start` of its stored bytes on.
+  void add_to_pending(const char* text, size_t length, bool lent, uint64_t model_start);
   void feed_line_buffer(const char* text, size_t length);
-  void replay(const kesl_render_list* from);
+  void replay(kesl_compact_render_list::position from);
+  kesl_render_list_walk all_records();
   static kesl_color rgb_color(uint32_t rgb);
   static kesl_color background_for(int flags);
 
@@ -163,12 +175,22 @@ class kesl_ansi_text {
   int pending_color_code_ = 0;
   uint32_t pending_rgb_ = 0;
   std::string pending_;
+  // Whether the view's model holds the pending run's text exactly, and from
+  // where in its stored bytes.
+  bool pending_lent_ = false;
+  uint64_t pending_model_start_ = 0;
 
-  kesl_render_list_store records_;
+  kesl_compact_render_list records_;
+  // Changes of the records (appends and clears), so that the linked copy is
+  // made again only when they changed.
+  uint64_t records_changes_ = 0;
+  uint64_t linked_changes_ = 0;
+  kesl_render_list_store linked_;
   bool suspended_ = false;
-  // Where the list ended when updates were suspended; null once the list was
-  // cleared while suspended.
-  const kesl_render_list* saved_position_ = nullptr;
+  // Where the list ended when updates were suspended; invalid once the list
+  // was cleared while suspended.
+  kesl_compact_render_list::position saved_position_;
+  bool saved_position_valid_ = false;
 
   std::string line_;
   bool text_received_ = false;

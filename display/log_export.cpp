@@ -102,7 +102,25 @@ bool write_escaped(const char* text, size_t length, kesl_log_output& out) {
 
 }  // namespace
 
+namespace {
+
+kesl_render_list_walk linked_records(const kesl_render_list* first) {
+  return [first](const kesl_render_list_visitor& visit) {
+    for (const kesl_render_list* r = first; r; r = r->next) {
+      if (!visit(*r)) return false;
+    }
+    return true;
+  };
+}
+
+}  // namespace
+
 bool kesl_write_html_log(const kesl_render_list* first, const kesl_ansi_palette& palette,
+                         const char* time_text, kesl_log_output& out) {
+  return kesl_write_html_log(linked_records(first), palette, time_text, out);
+}
+
+bool kesl_write_html_log(const kesl_render_list_walk& records, const kesl_ansi_palette& palette,
                          const char* time_text, kesl_log_output& out) {
   char line[96];
   bool ok = out.write("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n");
@@ -117,29 +135,35 @@ bool kesl_write_html_log(const kesl_render_list* first, const kesl_ansi_palette&
     ok = out.write(line);
   }
   ok = ok && out.write("</style>\n</head>\n<body><pre><tt>\n");
-  for (const kesl_render_list* r = first; ok && r; r = r->next) {
-    ok = out.write("<span class=\"") && out.write(render_get_html_color(r->color_code, r->flags)) &&
-         out.write("\">") && write_escaped(r->text, r->length, out) && out.write("</span>");
-  }
+  ok = ok && records([&out](const kesl_render_list& r) {
+    return out.write("<span class=\"") && out.write(render_get_html_color(r.color_code, r.flags)) &&
+           out.write("\">") && write_escaped(r.text, r.length, out) && out.write("</span>");
+  });
   return ok && out.write("\n</tt></pre></body>\n</html>\n");
 }
 
 bool kesl_write_text_log(const kesl_render_list* first, kesl_log_output& out) {
-  for (const kesl_render_list* r = first; r; r = r->next) {
-    if (!out.write(r->text, r->length)) return false;
-  }
-  return true;
+  return kesl_write_text_log(linked_records(first), out);
+}
+
+bool kesl_write_text_log(const kesl_render_list_walk& records, kesl_log_output& out) {
+  return records([&out](const kesl_render_list& r) { return out.write(r.text, r.length); });
 }
 
 bool kesl_save_log(const std::string& path, kesl_log_format format, const kesl_render_list* first,
+                   const kesl_ansi_palette& palette, std::time_t when, std::string* error) {
+  return kesl_save_log(path, format, linked_records(first), palette, when, error);
+}
+
+bool kesl_save_log(const std::string& path, kesl_log_format format, const kesl_render_list_walk& records,
                    const kesl_ansi_palette& palette, std::time_t when, std::string* error) {
   kesl_atomic_file file(path, 0644);
   bool ok = file.open();
   if (ok) {
     kesl_file_log_output out(file);
     ok = format == kesl_log_format::html
-             ? kesl_write_html_log(first, palette, kesl_log_time_text(when).c_str(), out)
-             : kesl_write_text_log(first, out);
+             ? kesl_write_html_log(records, palette, kesl_log_time_text(when).c_str(), out)
+             : kesl_write_text_log(records, out);
     ok = out.flush() && ok;
     ok = ok && file.commit();
   }

@@ -58,13 +58,19 @@ std::string kesl_log_time_text(std::time_t when);
 // dim in front; "bogus" for a colour code that names no colour.
 const char* render_get_html_color(int color_code, int flags);
 
-// Writes every record from `first` on. `time_text` fills the title.
+// Writes every record from `first` on, or every record of a walk.
+// `time_text` fills the title.
 bool kesl_write_html_log(const kesl_render_list* first, const kesl_ansi_palette& palette,
                          const char* time_text, kesl_log_output& out);
+bool kesl_write_html_log(const kesl_render_list_walk& records, const kesl_ansi_palette& palette,
+                         const char* time_text, kesl_log_output& out);
 bool kesl_write_text_log(const kesl_render_list* first, kesl_log_output& out);
+bool kesl_write_text_log(const kesl_render_list_walk& records, kesl_log_output& out);
 
 // Writes the records to `path` through a temporary file that replaces the
 // target only when everything was written. On failure `error` (if given)
 // says why and the old file, if any, is untouched.
 bool kesl_save_log(const std::string& path, kesl_log_format format, const kesl_render_list* first,
+                   const kesl_ansi_palette& palette, std::time_t when, std::string* error);
+bool kesl_save_log(const std::string& path, kesl_log_format format, const kesl_render_list_walk& records,
                    const kesl_ansi_palette& palette, std::time_t when, std::string* error);

@@ -198,6 +198,7 @@ void kesl_text_model::add_text(const char* bytes, size_t count) {
   const uint32_t rgb = pack(foreground_);
   if (open_run_count_ == 0 || open_run_rgb_ != rgb) add_run(line.length, rgb);
   line.length += count;
+  stored_bytes_ += count;
   if (line.text[line.length - 1] == '\n') close_runs(line);
   if (!line_wrap_) return;
   // Most rows never come near the width: new bytes are measured only once
@@ -248,6 +249,7 @@ void kesl_text_model::close_runs(kesl_textctrl_source_line& line) {
     std::memcpy(place + count_bytes, open_runs_.data(), open_runs_.size());
   } else {
     // Only a size past any real memory gets here; an empty line needs no runs.
+    stored_bytes_ -= line.length;
     line.length = 0;
   }
   open_runs_.clear();
@@ -325,6 +327,7 @@ void kesl_text_model::clear_locked() {
   unmeasured_ = 0;
   view_ = 0;
   column_ = 0;
+  stored_bytes_ = 0;
   skip_leading_newlines_ = true;
   selection_active_ = false;
   anchor_ = current_ = selection_start_ = selection_end_ = {};
@@ -660,6 +663,25 @@ bool kesl_text_model::flash_tick() {
   background_ = flashes_.tick(base_background_);
   row_cache_.reset();
   return !flashes_.empty();
+}
+
+size_t kesl_text_model::read_stored(stream_cursor& at, char* out, size_t count) const {
+  size_t done = 0;
+  while (done < count && at.line < lines_.size()) {
+    const kesl_textctrl_source_line& line = lines_[at.line];
+    if (at.offset >= line.length) {
+      // The open line may still grow: the cursor waits at its end.
+      if (at.line + 1 == lines_.size()) break;
+      ++at.line;
+      at.offset = 0;
+      continue;
+    }
+    const size_t take = std::min(count - done, line.length - at.offset);
+    if (out) std::memcpy(out + done, line.text + at.offset, take);
+    at.offset += take;
+    done += take;
+  }
+  return done;
 }
 
 size_t kesl_text_model::memory_bytes() const {

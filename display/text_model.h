@@ -190,6 +190,20 @@ class kesl_text_model {
   // The display row that holds byte `offset` of a source line.
   size_t row_of(size_t source_line, size_t offset) const;
 
+  // ---- the stored text as one stream ----
+  // Every byte stored since the last clear, in order and as stored (tabs
+  // expanded, leading line feeds dropped). An ANSI display reads its render
+  // list's text back from here rather than keep a second copy of it.
+  uint64_t stored_bytes() const { return stored_bytes_; }
+  struct stream_cursor {
+    size_t line = 0;
+    size_t offset = 0;
+  };
+  // Copies up to `count` stored bytes from the cursor on into `out` (only
+  // skips them when `out` is null) and moves the cursor past them; fewer at
+  // the end of the stored text. Returns how many.
+  size_t read_stored(stream_cursor& at, char* out, size_t count) const;
+
   // ---- scrolling ----
   // The operations return true when the scroll state changed (the owner
   // then tells whoever shows it).
@@ -314,6 +328,7 @@ class kesl_text_model {
   size_t open_run_start_ = 0;
   uint32_t open_run_rgb_ = 0;
   size_t column_ = 0;
+  uint64_t stored_bytes_ = 0;
   bool skip_leading_newlines_ = true;
   // Width of the open row, except for its last `unmeasured_` bytes.
   int64_t open_row_width_ = 0;

@@ -67,6 +67,13 @@ class kesl_segmented_array {
   size_t size_ = 0;
 };
 
+// A block of bytes, filled from the front.
+struct kesl_byte_block {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  size_t used = 0;
+};
+
 // Text of closed lines followed by the one open line, which alone may grow.
 // When the open line outgrows its block it moves, whole, to a new block.
 class kesl_text_arena {
@@ -84,10 +91,6 @@ class kesl_text_arena {
   size_t used_bytes() const;
 
  private:
-  struct block {
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0;
-    size_t used = 0;
-  };
+  using block = kesl_byte_block;
   std::vector<block> blocks_;
 };

@@ -3,11 +3,14 @@
 // bytes (TAB, LF, 28..126); the render list holds exactly what the view got,
 // in records of valid attributes no longer than a record may be; feeding the
 // same bytes in small blocks, with a suspension in the middle, ends in the
-// same view and the same records; the text log is the recorded text.
+// same view and the same records; the text log is the recorded text; a
+// display on a text model, whose render list reads its text back from the
+// model, records and logs exactly what the plain display does.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "display/ansi_model_text.h"
 #include "display/ansi_text.h"
 #include "display/log_export.h"
 
@@ -30,7 +33,7 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-std::string recorded(view_string& d) {
+std::string recorded(kesl_ansi_text& d) {
   std::string all;
   for (const kesl_render_list* r = d.render_list().first(); r; r = r->next) {
     check(r->length <= static_cast<size_t>(kesl_ansi_text::run_capacity));
@@ -42,7 +45,7 @@ std::string recorded(view_string& d) {
   return all;
 }
 
-void feed(view_string& d, bool tilde, const char* data, size_t size) {
+void feed(kesl_ansi_text& d, bool tilde, const char* data, size_t size) {
   if (tilde) {
     d.xdisplay_tilde_text(data, size);
   } else {
@@ -79,5 +82,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(whole.write_log(kesl_log_format::text, log_text, 0));
   check(log_text.text() == whole.view);
   check(whole.write_log(kesl_log_format::html, log_html, 0));
+
+  kesl_text_model model;
+  int widths[256] = {};
+  for (int c = 32; c <= 126; ++c) widths[c] = 7;
+  model.set_font_metrics(widths, 10);
+  model.set_client_size(200, 20);  // two rows, as the plain view says (a reset feeds rows)
+  kesl_ansi_model_text on_model(model);
+  for (size_t at = 0; at < size; at += block) {
+    if (suspend && at >= size / 3 && !on_model.updates_suspended() && at < 2 * size / 3) on_model.suspend_updates();
+    if (suspend && at >= 2 * size / 3 && on_model.updates_suspended()) on_model.resume_updates();
+    feed(on_model, tilde, text + at, size - at < block ? size - at : block);
+  }
+  if (on_model.updates_suspended()) on_model.resume_updates();
+  check(recorded(on_model) == recorded(whole));
+  kesl_string_log_output model_text, model_html;
+  check(on_model.write_log(kesl_log_format::text, model_text, 0));
+  check(model_text.text() == log_text.text());
+  // Suspending ends a run, so the records' bounds are those of the plain
+  // display fed the same way.
+  kesl_string_log_output pieces_html;
+  check(pieces.write_log(kesl_log_format::html, pieces_html, 0));
+  check(on_model.write_log(kesl_log_format::html, model_html, 0));
+  check(model_html.text() == pieces_html.text());
   return 0;
 }

@@ -10,4 +10,7 @@ class kesl_main_loop_sockets {
   virtual void process_input_all() = 0;  // finish connects, run received data up the stack
   virtual void once_a_second_all() = 0;  // keepalive and transaction time-outs
   virtual void write_all() = 0;          // send what is queued
+  // After a pass: some read stopped at its bound, so more input is likely
+  // waiting and the next pass should not wait for the timer.
+  virtual bool more_input_waiting() { return false; }
 };

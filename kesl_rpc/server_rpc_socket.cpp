@@ -145,6 +145,8 @@ kesl_socket_buffer* kesl_server_rpc_socket::next_outgoing_buffer() {
 void kesl_server_rpc_socket::read_data() {
   int space = channel_.rx_get_remaining_space();
   int limit = space < 0 ? max_read_per_pass : std::min(space, max_read_per_pass);
+  // A full receive queue is a bound too: processing empties it.
+  set_read_stopped_at_bound(limit <= 0);
   if (limit <= 0) return;
   // One buffer per thread that reads (a process may drive registries on
   // several threads), made on its first read.
@@ -159,6 +161,7 @@ void kesl_server_rpc_socket::read_data() {
     if (!is_tls()) break;  // TLS hands out one record per read; plain TCP gives all at once
   }
   if (total > 0) channel_.rx_store_bytes(buffer, total);
+  set_read_stopped_at_bound(total >= limit);
 }
 
 void kesl_server_rpc_socket::process_received() {

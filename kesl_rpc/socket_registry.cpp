@@ -241,6 +241,7 @@ void kesl_socket_registry::read_all() {
   }
   destruction_permitted_ = false;
 
+  for (kesl_server_socket* s = head_; s != nullptr; s = s->next_) s->read_at_bound_ = false;
   if (!poll_sockets(POLLIN, "Error in read_sockets(), select call failed.")) return;
   // Sockets made during this walk sit before the start of it and wait for the next pass.
   for (kesl_server_socket* s = head_; s != nullptr; s = s->next_) {
@@ -250,6 +251,17 @@ void kesl_socket_registry::read_all() {
     bool readable = (s->poll_events_ & (POLLIN | POLLHUP | POLLERR)) != 0;
     if (buffered || (readable && !exception)) s->read_fd();
   }
+}
+
+// A read that filled its bound is taken as more waiting, even when the
+// kernel holds nothing more at this very moment: a peer sending flat out
+// refills the socket while the window paints, and the next pass reads
+// whatever is there (and no more passes follow once a read falls short).
+bool kesl_socket_registry::more_input_waiting() {
+  for (kesl_server_socket* s = head_; s != nullptr; s = s->next_) {
+    if (s->handle_.valid() && !s->is_closing() && s->read_stopped_at_bound()) return true;
+  }
+  return false;
 }
 
 void kesl_socket_registry::process_input_all() {

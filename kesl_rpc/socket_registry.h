@@ -34,6 +34,10 @@ class kesl_server_socket {
   virtual const char* kind_name_for_logs() const { return nullptr; }
   // The socket is readable (or its TLS session holds buffered bytes).
   virtual void read_fd() {}
+  // This pass's read stopped at the most a pass may read, so more may wait.
+  // Cleared as each read pass begins, so a socket that reads nothing more
+  // asks for no further passes.
+  bool read_stopped_at_bound() const { return read_at_bound_; }
   // Once per pass, after reading.
   virtual void process_pass() {}
   // Once per new second, unless the socket is closing.
@@ -69,6 +73,7 @@ class kesl_server_socket {
   void clear_close_time() { close_time_ = 0; }
   void set_peer_address_text(const char* text);
   void set_accept_port(int port) { accept_port_ = port; }
+  void set_read_stopped_at_bound(bool on) { read_at_bound_ = on; }
   // Frees the TLS session and closes the handle.
   void release_connection();
 
@@ -76,6 +81,7 @@ class kesl_server_socket {
   ssl_st* ssl_ = nullptr;
 
  private:
+  bool read_at_bound_ = false;
   friend class kesl_socket_registry;
 
   kesl_server_socket* next_ = nullptr;
@@ -127,6 +133,7 @@ class kesl_socket_registry : public kesl_main_loop_sockets {
   void process_input_all() override;
   void once_a_second_all() override;
   void write_all() override;
+  bool more_input_waiting() override;
   // The four passes in main-loop order, with the once-a-second step taken
   // when the clock has entered a new second; for processes without a main loop.
   void run_pass();

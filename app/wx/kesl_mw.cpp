@@ -12,8 +12,10 @@
 #include "app/wx/mw_audio.h"
 #include "app/wx/mw_automap.h"
 #include "app/wx/mw_buttons.h"
+#include "app/wx/mw_catch_up_passes.h"
 #include "app/wx/mw_channels.h"
 #include "app/wx/mw_confirmations.h"
+#include "app/wx/mw_flood_report.h"
 #include "app/wx/mw_menus.h"
 #include "app/wx/mw_popups.h"
 #include "app/wx/mw_session_ports.h"
@@ -87,6 +89,10 @@ kesl_mw::kesl_mw(const wxString& title, const wxPoint& position, const wxSize& s
       soundpack(), [this](const std::string& line) { kesl_show_player_line(session_ports_->main_display(), line); });
   components_.add(*soundpack_updater_);
   build_menus();
+  flood_report_ = std::make_unique<kesl_mw_flood_report>(*main_display_);
+  components_.add(*flood_report_);
+  catch_up_passes_ = std::make_unique<kesl_mw_catch_up_passes>(kesl_the_main_loop());
+  components_.add(*catch_up_passes_);
 
   SetBackgroundColour(*wxBLACK);
   focus_input_window();

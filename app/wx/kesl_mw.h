@@ -33,6 +33,8 @@ class kesl_mw_session_ports;
 class kesl_mw_settings_view;
 class kesl_mw_audio;
 class kesl_mw_soundpack_updater;
+class kesl_mw_flood_report;
+class kesl_mw_catch_up_passes;
 class kesl_soundpack;
 class kesl_mw_status_widgets;
 class kesl_mw_automap;
@@ -188,6 +190,8 @@ class kesl_mw : public kesl_frame {
   std::unique_ptr<kesl_mw_soundpack_updater> soundpack_updater_;
   std::unique_ptr<kesl_mw_confirmations> confirmations_;
   std::unique_ptr<kesl_mw_menus> menus_;
+  std::unique_ptr<kesl_mw_flood_report> flood_report_;
+  std::unique_ptr<kesl_mw_catch_up_passes> catch_up_passes_;
 };
 
 // The main window while it exists, else nullptr.

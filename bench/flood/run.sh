@@ -2,10 +2,15 @@
 # Flood benchmark of the real client: starts vellmoor-demo on a free loopback
 # port, sending every connection a flood of coloured lines at once, and the
 # vellmoor client under xvfb-run with a temporary APPDATA and
-# VELLMOOR_PASS_STATS set, so the client times its main-loop passes and the
-# storing of the game text. Prints the lines per second from the first to the
-# last byte of text stored and the longest main-loop pass during the flood,
-# against the targets (100,000 lines/s, no pass over 20 ms).
+# VELLMOOR_PASS_STATS set, so the client times its main-loop passes, the
+# storing of the game text, its repaints and the commands it sends. Prints
+# the lines per second from the first to the last byte of text stored, the
+# longest main-loop pass, the repaints per second during the flood and how
+# long a command typed during the flood took to reach the world, against the
+# targets (500,000 lines/s, no pass over 20 ms, at least 25 repaints a
+# second, commands within 100 ms). A command "probe" is typed every 100 ms
+# through the client's test control pipe; the world logs when each line
+# arrived, on the same clock.
 #
 #   bench/flood/run.sh VELLMOOR VELLMOOR_DEMO [--lines N] [--stats-out FILE]
 #
@@ -37,8 +42,10 @@ case "$lines" in
   '' | *[!0-9]*) echo "--lines wants a number" >&2; exit 1 ;;
 esac
 
-target_lines_per_second=100000
+target_lines_per_second=500000
 target_longest_pass_us=20000
+target_repaints_per_second=25
+target_command_us=100000
 start_timeout_s=30
 flood_timeout_s=300
 
@@ -74,7 +81,9 @@ stop_all() {
     demo_pid=""
   fi
 }
+probe_pid=""
 cleanup() {
+  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
   stop_all
   rm -rf "$work"
 }
@@ -102,14 +111,22 @@ fi
 
 mkdir -p "$work/appdata"
 stats="$work/pass_stats.txt"
+control="$work/control"
+mkfifo "$control" || exit 1
+# Held open for reading and writing, so writes never block on the client.
+exec 9<>"$control"
 # Its own process group, so that everything xvfb-run starts can be stopped.
-setsid env APPDATA="$work/appdata" VELLMOOR_PASS_STATS="$stats" GDK_SCALE=1 \
+setsid env APPDATA="$work/appdata" VELLMOOR_PASS_STATS="$stats" VELLMOOR_TEST_CONTROL="$control" GDK_SCALE=1 \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   sh -c 'echo $$ >"$1"; shift; exec "$@"' flood-client "$work/client.pid" "$client" --server "127.0.0.1:$port" \
   >"$work/client.out" 2>&1 &
 client_group=$!
 
 value() { awk -v key="$1" '$1 == key { print $2; exit }' "$stats" 2>/dev/null; }
+
+# A probe command every 100 ms until the flood has been measured.
+( while :; do echo "type probe" >&9; sleep 0.1; done ) &
+probe_pid=$!
 
 # The client writes its timing file once the text has been quiet for a second.
 measured=0
@@ -122,11 +139,15 @@ for _ in $(seq 1 $((flood_timeout_s * 10))); do
   kill -0 "$client_group" 2>/dev/null || break
   sleep 0.1
 done
+kill "$probe_pid" 2>/dev/null
+wait "$probe_pid" 2>/dev/null
 resident_kb=""
 client_pid=$(cat "$work/client.pid" 2>/dev/null || true)
 if [ "$measured" = 1 ] && [ -n "$client_pid" ]; then
   resident_kb=$(awk '$1 == "VmRSS:" { print $2 }' "/proc/$client_pid/status" 2>/dev/null || true)
 fi
+# As written once the flood was stored (the client writes it again at exit).
+if [ -f "$stats" ]; then cp "$stats" "$work/kept_stats.txt"; fi
 stop_all
 if [ -n "$stats_out" ] && [ -f "$stats" ]; then cp "$stats" "$stats_out"; fi
 if [ "$measured" != 1 ]; then
@@ -140,7 +161,9 @@ awk -v n="$lines" -v stored="$(value text_lines)" -v bytes="$(value text_bytes)"
   -v longest="$(value window_longest_pass_us)" -v gap="$(value window_longest_gap_us)" \
   -v passes="$(value window_passes)" -v over="$(value window_passes_over_20ms)" -v any="$(value longest_pass_us)" \
   -v busy="$(value window_busy_us)" -v most="$(value window_most_lines_in_a_pass)" \
-  -v target_rate="$target_lines_per_second" -v target_pass="$target_longest_pass_us" '
+  -v paints="$(value window_repaints)" -v paint_gap="$(value window_longest_repaint_gap_us)" \
+  -v target_rate="$target_lines_per_second" -v target_pass="$target_longest_pass_us" \
+  -v target_paints="$target_repaints_per_second" '
 BEGIN {
   seconds = (last - first) / 1e6
   rate = 0; megabytes = 0
@@ -153,14 +176,58 @@ BEGIN {
   printf "flood: longest time between two pass starts during the flood %.1f ms; longest pass of the whole run %.1f ms\n", gap / 1000, any / 1000
   if (seconds > 0 && stored > 0)
     printf "flood: where the time went: passes busy %.0f%% of the flood, %.2f us of pass time per line, at most %d lines in one pass\n", 100 * busy / (last - first), busy / stored, most
+  if (seconds > 0) {
+    paint_verdict = "MISSED"; if (paints / seconds >= target_paints) paint_verdict = "met"
+    printf "flood: %d repaints of the main display during the flood, %.1f a second, longest without one %.1f ms (target >= %d a second: %s)\n", paints, paints / seconds, paint_gap / 1000, target_paints, paint_verdict
+  }
 }'
+# Commands sent during the flood, paired in order with the lines the world
+# received (the probes are the only lines a flood connection sends).
+{ awk '$1 == "command_us" { print "sent", $2 }' "$work/kept_stats.txt" 2>/dev/null
+  sed -n 's/.*line of [0-9]* bytes received at \([0-9]*\) us.*/received \1/p' "$work/demo.log" 2>/dev/null; } |
+  awk -v first="$(value first_text_us)" -v last="$(value last_text_us)" -v target="$target_command_us" '
+    $1 == "sent" { sent[++s] = $2 }
+    $1 == "received" { got[++r] = $2 }
+    END {
+      n = 0; worst = 0; total = 0
+      for (i = 1; i <= s && i <= r; ++i) {
+        if (sent[i] < first || sent[i] > last) continue
+        d = got[i] - sent[i]; ++n; total += d; if (d > worst) worst = d
+      }
+      if (n == 0) { printf "flood: no command was sent during the flood\n"; exit }
+      verdict = "MISSED"; if (worst <= target) verdict = "met"
+      printf "flood: %d commands typed during the flood reached the world after %.1f ms on average, %.1f ms at most (target <= %.0f ms: %s)\n", n, total / n / 1000, worst / 1000, target / 1000, verdict
+    }'
 [ -n "$resident_kb" ] || exit 0
 echo "flood: client resident memory with the flood stored: $resident_kb kB"
+# The client's own account of its memory when it wrote the timing file, one
+# "memory_PART BYTES" line per part.
+memory_lines=$(grep '^memory_' "$work/kept_stats.txt" 2>/dev/null || true)
+if [ -n "$memory_lines" ]; then
+  echo "$memory_lines" | awk '{ printf "flood: memory %s %d\n", substr($1, 8), $2 }'
+fi
 if [ "$lines" -gt 1000 ]; then
-  small_kb=$("$0" "$client" "$demo" --lines 1000 | awk '/resident memory with the flood stored/ { print $(NF - 1) }')
+  small_out=$("$0" "$client" "$demo" --lines 1000)
+  small_kb=$(echo "$small_out" | awk '/resident memory with the flood stored/ { print $(NF - 1) }')
   if [ -n "$small_kb" ]; then
     awk -v big="$resident_kb" -v small="$small_kb" -v n="$lines" 'BEGIN {
       printf "flood: a 1,000-line flood leaves %d kB resident; growth %.0f bytes per stored line (target <= 160)\n", small, (big - small) * 1024 / (n - 1000)
     }'
+  fi
+  if [ -n "$memory_lines" ]; then
+    # Growth of each part over the lines beyond the small flood's 1,000.
+    { echo "$small_out" | awk '$1 == "flood:" && $2 == "memory" { print "small", $3, $4 }'
+      echo "$memory_lines" | awk '{ print "big", substr($1, 8), $2 }'; } |
+      awk -v n="$lines" '
+        $1 == "small" { small[$2] = $3 }
+        $1 == "big" { big[$2] = $3; order[++count] = $2 }
+        END {
+          printf "flood: growth per stored line by part (bytes):"
+          for (i = 1; i <= count; ++i) {
+            name = order[i]
+            if (name in small) printf " %s %.1f", name, (big[name] - small[name]) / (n - 1000)
+          }
+          printf "\n"
+        }'
   fi
 fi

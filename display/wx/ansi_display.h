@@ -32,6 +32,7 @@ class kesl_ansi_display : public kesl_textctrl, public kesl_ansi_text {
   void output_clear() override { clear_text(); }
   void output_show_end() override { show_end(); }
   int output_visible_rows() const override { return visible_rows(); }
+  const kesl_text_model* output_kept_text() const override { return &model(); }
 };
 
 // What a display of the main window asks of the rest of the client. Unset

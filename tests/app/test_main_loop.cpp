@@ -21,7 +21,9 @@ class recording_sockets : public kesl_main_loop_sockets {
     seconds++;
   }
   void write_all() override { journal->push_back("write"); }
+  bool more_input_waiting() override { return more; }
   int seconds = 0;
+  bool more = false;
 };
 
 class recording_event : public kesl_event_base {
@@ -61,6 +63,26 @@ TEST_F(main_loop_test, a_pass_runs_its_steps_in_order) {
   pass_at(11'000'000);
   EXPECT_EQ(steps, (std::vector<std::string>{"read", "process", "second", "event", "write"}));
   EXPECT_EQ(hook_runs, 1);
+}
+
+TEST_F(main_loop_test, catch_up_passes_are_wanted_while_input_waits_and_the_seconds_still_follow_the_clock) {
+  std::vector<bool> seen;
+  loop.set_after_pass_hook([&] { seen.push_back(loop.catch_up_wanted()); });
+  sockets.more = true;
+  pass_at(10'300'000);
+  pass_at(10'300'200);  // catch-up passes, well within the second
+  pass_at(10'300'400);
+  EXPECT_EQ(hook_runs, 0);
+  EXPECT_EQ(sockets.seconds, 0);
+  sockets.more = false;
+  pass_at(11'000'100);
+  EXPECT_FALSE(loop.catch_up_wanted());
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, true, false})) << "the hook sees what the pass left";
+  EXPECT_EQ(hook_runs, 1);
+  EXPECT_EQ(sockets.seconds, 1);
+  loop.set_after_pass_hook({});
+  pass_at(11'000'200);
+  EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(main_loop_test, within_the_same_second_there_is_no_once_a_second_work) {

@@ -113,6 +113,42 @@ TEST(PassStats, FileIsWrittenOnceTheTextHasBeenQuietForASecondAndAgainAfterLater
   std::remove(path.c_str());
 }
 
+TEST(PassStats, RepaintsCountWithinTheTextWindowAndTheLongestStretchWithoutOneIncludesItsEnds) {
+  kesl_pass_stats stats("/nonexistent/never-written");
+  stats.repainted(500);  // before the text: not counted
+  stats.pass_started(1000);
+  stats.game_text_stored(1000, 1100, "a\n", 2);
+  stats.pass_finished(1200);
+  stats.repainted(31000);
+  stats.repainted(41000);
+  stats.command_sent(42000);
+  stats.pass_started(101000);
+  stats.game_text_stored(101000, 101100, "b\n", 2);
+  stats.pass_finished(101200);
+  stats.repainted(200000);  // after it: not counted
+  const kesl_pass_summary s = stats.summary();
+  EXPECT_EQ(s.window_repaints, 2);
+  EXPECT_EQ(s.window_longest_repaint_gap_us, 101100 - 41000);
+  const std::string report = stats.report();
+  EXPECT_NE(report.find("window_repaints 2\nwindow_longest_repaint_gap_us 60100\ncommand_us 42000\n"), std::string::npos)
+      << report;
+}
+
+TEST(PassStats, TheMemoryAccountIsTakenWhenTheReportIsMadeAndLeadsIt) {
+  kesl_pass_stats stats("/nonexistent/never-written");
+  int made = 0;
+  stats.set_memory_report([&made] {
+    ++made;
+    return "memory_line_text " + std::to_string(made) + "\n";
+  });
+  EXPECT_EQ(made, 0);
+  const std::string first = stats.report();
+  EXPECT_EQ(first.rfind("memory_line_text 1\npasses 0\n", 0), 0u) << first;
+  EXPECT_EQ(stats.report().rfind("memory_line_text 2\n", 0), 0u);
+  stats.set_memory_report({});
+  EXPECT_EQ(stats.report().find("memory_"), std::string::npos);
+}
+
 TEST(PassStats, OffWithoutTheEnvironmentVariable) {
   // The test runner does not set it, so the hooks do nothing.
   ASSERT_EQ(std::getenv("VELLMOOR_PASS_STATS"), nullptr);

@@ -151,3 +151,18 @@ TEST(data_queue, queues_on_several_threads_share_the_free_list_safely) {
 }
 
 }  // namespace
+
+TEST(data_queue, released_buffers_are_counted_on_the_spare_list_until_taken_again) {
+  // Emptied first, so the count below is this test's own.
+  kesl_data_queue drain;
+  const long long spare = kesl_data_queue::free_buffer_count();
+  for (long long i = 0; i < spare; ++i) drain.store(pattern(B).data(), B);
+  EXPECT_EQ(kesl_data_queue::free_buffer_count(), 0);
+  {
+    kesl_data_queue queue;
+    queue.store(pattern(3 * B).data(), 3 * B);
+    EXPECT_EQ(kesl_data_queue::free_buffer_count(), 0);
+  }
+  EXPECT_EQ(kesl_data_queue::free_buffer_count(), 3);
+  EXPECT_GE(kesl_data_queue::bytes_per_buffer(), static_cast<size_t>(B));
+}

@@ -271,3 +271,30 @@ TEST(text_memory, grows_with_the_text_and_returns_on_clear) {
   EXPECT_EQ(model.row_count(), 1u);
   EXPECT_EQ(model.source_line_count(), 0u);
 }
+
+TEST(stored_stream, reads_back_what_was_stored_across_lines_and_waits_at_the_open_end) {
+  kesl_text_model model;
+  setup_test_model(model, 10);
+  model.append_text("\n\nab\tc\nsecond line, wrapped\nop");
+  const std::string stored = "ab" + blanks(6) + "c\nsecond line, wrapped\nop";
+  ASSERT_EQ(model.stored_bytes(), stored.size());
+
+  kesl_text_model::stream_cursor at;
+  std::string got(stored.size() + 5, '?');
+  EXPECT_EQ(model.read_stored(at, got.data(), 4), 4u);
+  EXPECT_EQ(model.read_stored(at, nullptr, 6), 6u) << "skipping moves the cursor too";
+  const size_t rest = model.read_stored(at, got.data() + 10, stored.size() + 5);
+  EXPECT_EQ(rest, stored.size() - 10) << "fewer at the end";
+  got.resize(10 + rest);
+  EXPECT_EQ(got.substr(0, 4) + stored.substr(4, 6) + got.substr(10), stored);
+
+  model.append_text("en\n");
+  char more[8] = {};
+  EXPECT_EQ(model.read_stored(at, more, sizeof more), 3u) << "the open line's new bytes follow";
+  EXPECT_EQ(std::string(more, 3), "en\n");
+
+  model.clear_text();
+  EXPECT_EQ(model.stored_bytes(), 0u);
+  kesl_text_model::stream_cursor fresh;
+  EXPECT_EQ(model.read_stored(fresh, more, sizeof more), 0u);
+}

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
+#include "core/log.h"
 #include "core/words.h"
 #include "kesl_rpc/proto/kesl_client_rpc.pb.h"
 #include "kesl_rpc/proto/tessel_rpc.pb.h"
@@ -124,6 +126,7 @@ void kesl_demo_player::begin_with_flood(int lines) {
   name_ = "Guest";
   flood_total_ = std::clamp(lines, 1, max_flood_lines);
   flood_remaining_ = flood_total_;
+  silent_probes_ = true;
 }
 
 void kesl_demo_player::receive_text(std::string_view text) {
@@ -152,6 +155,13 @@ void kesl_demo_player::receive_text(std::string_view text) {
 }
 
 void kesl_demo_player::handle_line(std::string_view line) {
+  // When each line arrived, on the clock the client's timing uses, so the
+  // flood benchmark can tell how long a command took; never the line itself,
+  // which may be a password.
+  kesl_log("kesl_demo_player - line of %zu bytes received at %lld us\n", line.size(),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count()));
   switch (stage_) {
     case stage_name: handle_name(line); break;
     case stage_password: handle_password(line); break;
@@ -277,6 +287,9 @@ void kesl_demo_player::handle_command(std::string_view line) {
     send_text(prompt());
     return;
   }
+  // The flood benchmark's probes only need to arrive (their arrival is
+  // logged); an answer would be text after the flood.
+  if (silent_probes_ && is_word(word, {"probe"})) return;
   int direction = kesl_demo_parse_direction(word);
   if (direction >= 0) {
     walk(direction);

@@ -173,6 +173,8 @@ class kesl_demo_player {
   int experience_ = 250;  // tenths of a percent towards the next level  // the minute last sent, to send the sky once a minute
   bool wants_close_ = false;
   int flood_remaining_ = 0;
+  // A connection that began with a flood takes "probe" silently.
+  bool silent_probes_ = false;
   int flood_total_ = 0;
   kesl_demo_pack pack_;
   kesl_demo_trade_schedule trade_schedule_;

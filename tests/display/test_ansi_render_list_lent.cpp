@@ -1,0 +1,110 @@
+// A display whose view keeps its text in a text model keeps no second copy
+// of that text in its render list: records of text the model stored exactly
+// as given only point into it. Whatever the text, the records, the logs and
+// a replay must read exactly as those of a display that copies everything.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/ansi_model_text.h"
+#include "display/ansi_recorder.h"
+#include "display/log_export.h"
+#include "display/text_model_fixture.h"
+
+namespace {
+
+const std::string esc = "\x1b";
+
+// Each step is fed as one block; "|suspend", "|resume" and "|clear" act on
+// the display instead.
+struct lent_case {
+  const char* name;
+  std::vector<std::string> steps;
+};
+
+std::vector<std::string> records_of(kesl_ansi_text& display) {
+  std::vector<std::string> out;
+  for (const kesl_render_list* r = display.render_list().first(); r; r = r->next) {
+    char attrs[64];
+    std::snprintf(attrs, sizeof attrs, "|%02x%02x%02x|%d|%d", r->red, r->green, r->blue, r->flags, r->color_code);
+    out.push_back(std::string(r->text, r->length) + attrs);
+  }
+  return out;
+}
+
+void run_steps(kesl_ansi_text& display, const std::vector<std::string>& steps) {
+  for (const std::string& step : steps) {
+    if (step == "|suspend") display.suspend_updates();
+    else if (step == "|resume") display.resume_updates();
+    else if (step == "|clear") display.clear_all();
+    else display.xdisplay_ansi_text(step.data(), step.size());
+  }
+}
+
+std::string log_of(kesl_ansi_text& display, kesl_log_format format) {
+  kesl_string_log_output out;
+  EXPECT_TRUE(display.write_log(format, out, 0));
+  return out.text();
+}
+
+std::string long_run() {
+  std::string text;
+  for (int i = 0; i < 900; ++i) text += "line " + std::to_string(i) + " of one colour\n";
+  return text;
+}
+
+class lent_render_list : public ::testing::TestWithParam<lent_case> {};
+
+TEST_P(lent_render_list, reads_as_the_render_list_of_a_display_that_copies_everything) {
+  ansi_recorder copying;
+  kesl_text_model model;
+  setup_test_model(model, 20);
+  kesl_ansi_model_text lending(model);
+  run_steps(copying, GetParam().steps);
+  run_steps(lending, GetParam().steps);
+  EXPECT_EQ(records_of(lending), copying.records());
+  EXPECT_EQ(log_of(lending, kesl_log_format::text), log_of(copying, kesl_log_format::text));
+  EXPECT_EQ(log_of(lending, kesl_log_format::html), log_of(copying, kesl_log_format::html));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, lent_render_list,
+    ::testing::Values(
+        lent_case{"coloured_lines", {esc + "[31mred " + esc + "[32mgreen\n" + esc + "[0mplain\n"}},
+        lent_case{"tabs_stay_tabs", {"a\tb\n", esc + "[33m\tyellow\tx\n", "after\n"}},
+        lent_case{"leading_line_feeds_after_a_clear", {"\n\nfirst\n", "|clear", "\n\nagain\n", "more"}},
+        lent_case{"a_run_fed_in_pieces", {esc + "[36mone ", "two ", "thr", "ee\n", esc + "[36mfour\n"}},
+        lent_case{"a_run_longer_than_a_record", {esc + "[35m" + long_run() + esc + "[0mend\n"}},
+        lent_case{"wrapped_lines", {"a line far longer than the twenty columns it is shown in\n", "x\n"}},
+        lent_case{"suspended_text_between_lent_text",
+                  {"before\n", "|suspend", esc + "[31mwhile\n", "|resume", esc + "[32mafter\n"}},
+        lent_case{"cleared_while_suspended", {"old\n", "|suspend", "|clear", "new\n", "|resume", "newer\n"}},
+        lent_case{"a_run_open_across_a_suspension", {"start of", "|suspend", " the run\n", "|resume", " end\n"}},
+        lent_case{"reset_screen", {"text\n", esc + "c", "after the reset\n"}},
+        lent_case{"high_bytes_and_controls", {"caf\xc3\xa9\r\n", std::string("nul\0byte\n", 9), "~tilde~\n"}}),
+    [](const ::testing::TestParamInfo<lent_case>& info) { return std::string(info.param.name); });
+
+TEST(lent_render_list_memory, keeps_no_copy_of_text_the_model_stored_as_given) {
+  kesl_text_model model;
+  setup_test_model(model, 100);
+  kesl_ansi_model_text display(model);
+  std::string text, plain;
+  for (int i = 0; i < 1000; ++i) {
+    text += esc + "[3" + std::to_string(1 + i % 7) + "mFlood line " + std::to_string(i) + esc +
+            "[0m of 1000: the quick brown fox jumps over the lazy dog.\n";
+    plain += "Flood line " + std::to_string(i) + " of 1000: the quick brown fox jumps over the lazy dog.\n";
+  }
+  display.xdisplay_ansi_text(text.data(), text.size());
+  display.process_ansi_m_code(0x33);
+  display.display_text("\tand a tab\n");
+  kesl_string_log_output out;
+  ASSERT_TRUE(display.write_log(kesl_log_format::text, out, 0));
+  EXPECT_EQ(out.text(), plain + "\tand a tab\n");
+  const kesl_compact_render_list::memory_split split = display.render_list_memory();
+  EXPECT_EQ(split.text, std::string("\tand a tab\n").size() + 1) << "only the run with a tab is copied";
+  EXPECT_LE(split.records, 1000u * 2 * 8 + 32) << "a record costs at most 8 bytes";
+}
+
+}  // namespace
