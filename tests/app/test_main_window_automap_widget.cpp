@@ -28,6 +28,7 @@
 #include "widgets/wx/automap_frame.h"
 #include "widgets/wx/automap_renderer.h"
 
+#include "main_window_fixture.h"
 #include "support/wx_test_environment.h"
 
 namespace {
@@ -346,26 +347,8 @@ TEST_F(main_window_automap_test, leaving_destroys_the_display_and_the_frame_with
 
 // ---- in the real main window ----
 
-class main_window_with_map_test : public ::testing::Test {
+class main_window_with_map_test : public main_window_test {
  protected:
-  void SetUp() override {
-    config().setup_default_config(nullptr);
-    config().reset_to_defaults();
-    window = new kesl_mw("Vellmoor", wxDefaultPosition, wxSize(kesl_mw::start_width, kesl_mw::start_height));
-    window->Show(true);
-    watched = window;
-    window->notify_of_resize();
-  }
-  void TearDown() override {
-    if (watched) watched->Destroy();
-    for (int i = 0; i < 5; i++) wxTheApp->ProcessIdle();
-    config().setup_default_config(nullptr);
-    config().reset_to_defaults();
-  }
-  void tick() {
-    wxTimerEvent event(window->main_loop_timer());
-    window->ProcessWindowEvent(event);
-  }
   void control_key(int code) {
     wxKeyEvent down(wxEVT_KEY_DOWN);
     down.m_keyCode = code;
@@ -375,9 +358,6 @@ class main_window_with_map_test : public ::testing::Test {
     up.m_keyCode = code;
     window->input_window()->editor()->ProcessWindowEvent(up);
   }
-
-  kesl_mw* window = nullptr;
-  wxWeakRef<kesl_mw> watched;
 };
 
 TEST_F(main_window_with_map_test, the_window_lays_the_map_out_and_its_keys_size_it) {

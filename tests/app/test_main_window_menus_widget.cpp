@@ -39,6 +39,7 @@
 #include "session/game_session.h"
 #include "widgets/wx/font.h"
 
+#include "main_window_fixture.h"
 #include "support/wx_test_environment.h"
 
 namespace {
@@ -80,20 +81,14 @@ class main_window_menus_test : public config_dir_test {
     config_dir_test::SetUp();
     previous_backend = kesl_audio_use_backend(&device);
     device.device = -1;  // no sound device: switching sound on is refused
-    config().setup_default_config(nullptr);
-    config().reset_to_defaults();
-    window = new kesl_mw("Vellmoor", wxDefaultPosition, wxSize(kesl_mw::start_width, kesl_mw::start_height));
-    window->Show(true);
-    watched = window;
-    window->notify_of_resize();
+    window = open_main_window(&watched);
     menus = window->menus();
     ASSERT_NE(menus, nullptr);
     menus->set_dialogs(&dialogs);
     window->exit_countdown().set_end_process([](int) {});
   }
   void TearDown() override {
-    if (watched) watched->Destroy();
-    for (int i = 0; i < 5; i++) wxTheApp->ProcessIdle();
+    close_main_window(watched);
     kesl_set_spawn_function({});
     // It outlives windows and tests; nothing of this test may tick later.
     kesl_exit_timer::instance().Stop();
