@@ -347,18 +347,7 @@ TEST_F(main_window_automap_test, leaving_destroys_the_display_and_the_frame_with
 
 // ---- in the real main window ----
 
-class main_window_with_map_test : public main_window_test {
- protected:
-  void control_key(int code) {
-    wxKeyEvent down(wxEVT_KEY_DOWN);
-    down.m_keyCode = code;
-    down.m_controlDown = true;
-    window->input_window()->editor()->ProcessWindowEvent(down);
-    wxKeyEvent up(wxEVT_KEY_UP);
-    up.m_keyCode = code;
-    window->input_window()->editor()->ProcessWindowEvent(up);
-  }
-};
+class main_window_with_map_test : public main_window_test {};
 
 TEST_F(main_window_with_map_test, the_window_lays_the_map_out_and_its_keys_size_it) {
   ASSERT_NE(window->automap(), nullptr);

@@ -102,16 +102,7 @@ class main_window_menus_test : public config_dir_test {
     wxTimerEvent event(window->main_loop_timer());
     window->ProcessWindowEvent(event);
   }
-  void control_key(int code, bool shift) {
-    wxKeyEvent down(wxEVT_KEY_DOWN);
-    down.m_keyCode = code;
-    down.m_controlDown = true;
-    down.m_shiftDown = shift;
-    window->input_window()->editor()->ProcessWindowEvent(down);
-    wxKeyEvent up(wxEVT_KEY_UP);
-    up.m_keyCode = code;
-    window->input_window()->editor()->ProcessWindowEvent(up);
-  }
+  void control_key(int code, bool shift) { press_control_key(window, code, shift); }
   bool marked(int id) const { return window->GetMenuBar()->IsChecked(id); }
   bool enabled(int id) const { return window->GetMenuBar()->IsEnabled(id); }
   int setting(const kesl_menu_item& item) const { return menus->setting_value(item); }
