@@ -28,6 +28,7 @@
 #include "widgets/wx/automap_frame.h"
 #include "widgets/wx/automap_renderer.h"
 
+#include "main_window_fixture.h"
 #include "support/wx_test_environment.h"
 
 namespace {
@@ -346,39 +347,7 @@ TEST_F(main_window_automap_test, leaving_destroys_the_display_and_the_frame_with
 
 // ---- in the real main window ----
 
-class main_window_with_map_test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    config().setup_default_config(nullptr);
-    config().reset_to_defaults();
-    window = new kesl_mw("Vellmoor", wxDefaultPosition, wxSize(kesl_mw::start_width, kesl_mw::start_height));
-    window->Show(true);
-    watched = window;
-    window->notify_of_resize();
-  }
-  void TearDown() override {
-    if (watched) watched->Destroy();
-    for (int i = 0; i < 5; i++) wxTheApp->ProcessIdle();
-    config().setup_default_config(nullptr);
-    config().reset_to_defaults();
-  }
-  void tick() {
-    wxTimerEvent event(window->main_loop_timer());
-    window->ProcessWindowEvent(event);
-  }
-  void control_key(int code) {
-    wxKeyEvent down(wxEVT_KEY_DOWN);
-    down.m_keyCode = code;
-    down.m_controlDown = true;
-    window->input_window()->editor()->ProcessWindowEvent(down);
-    wxKeyEvent up(wxEVT_KEY_UP);
-    up.m_keyCode = code;
-    window->input_window()->editor()->ProcessWindowEvent(up);
-  }
-
-  kesl_mw* window = nullptr;
-  wxWeakRef<kesl_mw> watched;
-};
+class main_window_with_map_test : public main_window_test {};
 
 TEST_F(main_window_with_map_test, the_window_lays_the_map_out_and_its_keys_size_it) {
   ASSERT_NE(window->automap(), nullptr);

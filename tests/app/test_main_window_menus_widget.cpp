@@ -39,6 +39,7 @@
 #include "session/game_session.h"
 #include "widgets/wx/font.h"
 
+#include "main_window_fixture.h"
 #include "support/wx_test_environment.h"
 
 namespace {
@@ -80,20 +81,14 @@ class main_window_menus_test : public config_dir_test {
     config_dir_test::SetUp();
     previous_backend = kesl_audio_use_backend(&device);
     device.device = -1;  // no sound device: switching sound on is refused
-    config().setup_default_config(nullptr);
-    config().reset_to_defaults();
-    window = new kesl_mw("Vellmoor", wxDefaultPosition, wxSize(kesl_mw::start_width, kesl_mw::start_height));
-    window->Show(true);
-    watched = window;
-    window->notify_of_resize();
+    window = open_main_window(&watched);
     menus = window->menus();
     ASSERT_NE(menus, nullptr);
     menus->set_dialogs(&dialogs);
     window->exit_countdown().set_end_process([](int) {});
   }
   void TearDown() override {
-    if (watched) watched->Destroy();
-    for (int i = 0; i < 5; i++) wxTheApp->ProcessIdle();
+    close_main_window(watched);
     kesl_set_spawn_function({});
     // It outlives windows and tests; nothing of this test may tick later.
     kesl_exit_timer::instance().Stop();
@@ -107,16 +102,7 @@ class main_window_menus_test : public config_dir_test {
     wxTimerEvent event(window->main_loop_timer());
     window->ProcessWindowEvent(event);
   }
-  void control_key(int code, bool shift) {
-    wxKeyEvent down(wxEVT_KEY_DOWN);
-    down.m_keyCode = code;
-    down.m_controlDown = true;
-    down.m_shiftDown = shift;
-    window->input_window()->editor()->ProcessWindowEvent(down);
-    wxKeyEvent up(wxEVT_KEY_UP);
-    up.m_keyCode = code;
-    window->input_window()->editor()->ProcessWindowEvent(up);
-  }
+  void control_key(int code, bool shift) { press_control_key(window, code, shift); }
   bool marked(int id) const { return window->GetMenuBar()->IsChecked(id); }
   bool enabled(int id) const { return window->GetMenuBar()->IsEnabled(id); }
   int setting(const kesl_menu_item& item) const { return menus->setting_value(item); }

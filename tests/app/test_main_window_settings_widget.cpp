@@ -29,17 +29,6 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(
 
 class main_window_settings_test : public main_window_test {
  protected:
-  // A key with Control (and Shift) as the toolkit delivers it to the input line.
-  void control_key(int code, bool shift = false) {
-    wxKeyEvent down(wxEVT_KEY_DOWN);
-    down.m_keyCode = code;
-    down.m_controlDown = true;
-    down.m_shiftDown = shift;
-    window->input_window()->editor()->ProcessWindowEvent(down);
-    wxKeyEvent up(wxEVT_KEY_UP);  // released, so the next press is no auto-repeat
-    up.m_keyCode = code;
-    window->input_window()->editor()->ProcessWindowEvent(up);
-  }
   kesl_text_model& display_model() { return window->main_display()->model(); }
   // Rows that one long line takes in the main display.
   size_t rows_of_long_line() {

@@ -46,16 +46,7 @@ class main_window_status_test : public main_window_test {
     status = window->status_widgets();
   }
 
-  void control_shift_digit(int digit) {
-    wxKeyEvent down(wxEVT_KEY_DOWN);
-    down.m_keyCode = '0' + digit;
-    down.m_controlDown = true;
-    down.m_shiftDown = true;
-    window->input_window()->editor()->ProcessWindowEvent(down);
-    wxKeyEvent up(wxEVT_KEY_UP);
-    up.m_keyCode = '0' + digit;
-    window->input_window()->editor()->ProcessWindowEvent(up);
-  }
+  void control_shift_digit(int digit) { control_key('0' + digit, true); }
   kesl_layout::result expected() const { return kesl_layout::layout(window->layout_input()); }
 
   kesl_mw_status_widgets* status = nullptr;

@@ -24,6 +24,11 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
+// Start-up of the client under xvfb, TLS and the key handshake; then one
+// exchange with the world.
+constexpr int name_prompt_ms = 15000;
+constexpr int login_step_ms = 8000;
+
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 std::string read_file(const std::string& path) {
@@ -334,6 +339,31 @@ bool e2e_client_harness::wait_until(const std::function<bool()>& predicate, int 
     pump();
   }
   return predicate();
+}
+
+::testing::AssertionResult e2e_client_harness::start_at_name_prompt(std::string* dump, int clock_minute) {
+  dump->clear();
+  if (!start_world(0, clock_minute)) return ::testing::AssertionFailure() << "the demo world did not start";
+  if (!start_client(world_port_)) return ::testing::AssertionFailure() << "the client did not start";
+  if (!wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
+                 name_prompt_ms, dump))
+    return ::testing::AssertionFailure() << "no name prompt within " << name_prompt_ms << " ms; last dump:\n"
+                                         << *dump;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult e2e_client_harness::log_in_as(const std::string& name, const std::string& password,
+                                                         std::string* dump) {
+  if (!type(name)) return ::testing::AssertionFailure() << "the name could not be typed";
+  if (!wait_dump([](const std::string& d) { return e2e_field(d, "hidden_input") == "1"; }, login_step_ms,
+                 dump))
+    return ::testing::AssertionFailure() << "the input line was not hidden for the password; last dump:\n"
+                                         << *dump;
+  if (!type(password)) return ::testing::AssertionFailure() << "the password could not be typed";
+  if (!wait_dump([](const std::string& d) { return e2e_field(d, "session_state") == "2"; }, login_step_ms,
+                 dump))
+    return ::testing::AssertionFailure() << "the character did not start playing; last dump:\n" << *dump;
+  return ::testing::AssertionSuccess();
 }
 
 std::string e2e_client_harness::read_config_file(const std::string& name) const {

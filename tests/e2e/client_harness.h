@@ -12,6 +12,7 @@
 // view (its roster, its log) can be checked directly. Every wait is bounded;
 // the destructor kills and reaps the client and removes the folder.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -83,6 +84,15 @@ class e2e_client_harness {
   bool wait_dump(const std::function<bool(const std::string&)>& predicate, int max_ms, std::string* last);
   // Runs the world (and pumps) until `predicate` holds or `max_ms` passes.
   bool wait_until(const std::function<bool()>& predicate, int max_ms);
+
+  // Starts the demo world (its game clock as in start_world) and the client
+  // pointed at it, and waits until the client shows the world's name prompt.
+  // `dump` is the last dump either way; a failure says which step failed.
+  ::testing::AssertionResult start_at_name_prompt(std::string* dump, int clock_minute = -1);
+  // At the name prompt: types the name, waits for the password prompt to hide
+  // the input line, types the password and waits until the character plays.
+  ::testing::AssertionResult log_in_as(const std::string& name, const std::string& password,
+                                       std::string* dump);
 
   // One pass of the world and every pump, then a short sleep.
   void pump();

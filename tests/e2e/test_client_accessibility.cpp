@@ -106,12 +106,8 @@ TEST(ClientAccessibility, TheInputLineHasANameAndARoleInTheAccessibilityTree) {
   e2e_client_harness run;
   run.add_client_environment("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
   run.add_client_environment("NO_AT_BRIDGE=0");
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
-                            start_ms, &dump))
-      << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
 
   ASSERT_EQ(client.init(), 0);
   bool found = false;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int start_ms = 15000;  // start-up of the client under xvfb, TLS and the key handshake
 constexpr int step_ms = 8000;
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -34,15 +33,10 @@ int sounds_queued(const std::string& dump) {
   return value.empty() ? -1 : std::stoi(value);
 }
 
-// Logs in as a new guest and waits for the first room.
-void log_in(e2e_client_harness& run, std::string* dump) {
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
-                            start_ms, dump))
-      << *dump;
-  ASSERT_TRUE(run.type("aldo"));
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_field(d, "hidden_input") == "1"; }, step_ms, dump))
-      << *dump;
-  ASSERT_TRUE(run.type("hunter2"));
+// Starts the world and the client, logs in as a new guest and waits for the first room.
+void start_and_log_in(e2e_client_harness& run, std::string* dump) {
+  ASSERT_TRUE(run.start_at_name_prompt(dump));
+  ASSERT_TRUE(run.log_in_as("aldo", "hunter2", dump));
   ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "Lantern Square"); }, step_ms, dump))
       << *dump;
 }
@@ -57,10 +51,8 @@ void walk(e2e_client_harness& run, const std::string& direction, const std::stri
 
 TEST(ClientAudioAgainstDemoWorld, QueuesTheWorldsSoundsAndFollowsItsMusic) {
   e2e_client_harness run;
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_NO_FATAL_FAILURE(log_in(run, &dump));
+  ASSERT_NO_FATAL_FAILURE(start_and_log_in(run, &dump));
 
   // The chime at login; the area channel takes the town's theme.
   ASSERT_TRUE(run.wait_dump(
@@ -113,10 +105,8 @@ TEST(ClientAudioAgainstDemoWorld, NoDeviceSwitchesAudioOffAndTheGameGoesOn) {
   e2e_client_harness run;
   // ALSA's default names a sound card that does not exist.
   ASSERT_TRUE(run.set_asoundrc("pcm.!default { type hw card 97 }\nctl.!default { type hw card 97 }\n"));
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_NO_FATAL_FAILURE(log_in(run, &dump));
+  ASSERT_NO_FATAL_FAILURE(start_and_log_in(run, &dump));
   EXPECT_EQ(e2e_field(dump, "audio_output"), "0") << dump;
 
   // Written by the time the login has recorded the character.

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int start_ms = 15000;  // start-up of the client under xvfb, TLS and the key handshake
 constexpr int step_ms = 8000;
 constexpr const char* renderer_name = "main automap renderer";
 
@@ -92,22 +91,14 @@ const kesl_demo_player* player_named(kesl_demo_server& world, const std::string&
 
 TEST(ClientAutomap, DrawsTheRoomSlidesEastWalksBackByTheCompassAndGoesBlackOnDisconnect) {
   e2e_client_harness run;
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
-                            start_ms, &dump))
-      << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
   e2e_picture picture;
   ASSERT_TRUE(run.shot(renderer_name, &picture));
   EXPECT_EQ(picture.width, 165);  // cell size 9
   EXPECT_TRUE(all_black(picture)) << "no map before login";
 
-  ASSERT_TRUE(run.type("aldo"));
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_field(d, "hidden_input") == "1"; }, step_ms, &dump));
-  ASSERT_TRUE(run.type("hunter2"));
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_field(d, "session_state") == "2"; }, step_ms, &dump))
-      << dump;
+  ASSERT_TRUE(run.log_in_as("aldo", "hunter2", &dump));
 
   // The square's cobbles under the player's mark.
   const rgb cobbles = colour_of(kesl_demo_map_place_of(kesl_demo_start_room).terrain);
@@ -188,7 +179,6 @@ TEST(ClientAutomap, DrawsTheRoomSlidesEastWalksBackByTheCompassAndGoesBlackOnDis
 
 TEST(ClientAutomap, ACharacterWithTheEmbeddedLayoutFindsTheBigMapInTheMainDisplaysCorner) {
   e2e_client_harness run;
-  ASSERT_TRUE(run.start_world());
   // Aldo's own settings: layout 0 ("Embedded"), the map docked at cell size 13.
   std::filesystem::create_directories(run.config_dir() + "/char_configs");
   {
@@ -198,14 +188,9 @@ TEST(ClientAutomap, ACharacterWithTheEmbeddedLayoutFindsTheBigMapInTheMainDispla
                 "  <automap_docked>1</automap_docked>\n  <automap_display>1</automap_display>\n"
                 "  <automap_size>13</automap_size>\n</single_config>\n";
   }
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
-                            start_ms, &dump))
-      << dump;
-  ASSERT_TRUE(run.type("aldo"));
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_field(d, "hidden_input") == "1"; }, step_ms, &dump));
-  ASSERT_TRUE(run.type("hunter2"));
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
+  ASSERT_TRUE(run.log_in_as("aldo", "hunter2", &dump));
   const int width = 18 * 13 + 3 + 2;
   const int height = 18 * 13 + 3 + 23;
   ASSERT_TRUE(run.wait_dump(

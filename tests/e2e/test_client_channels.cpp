@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int start_ms = 15000;  // start-up of the client under xvfb, TLS and the key handshake
 constexpr int step_ms = 8000;
 // The world's first trade offer comes a few seconds after the login.
 constexpr int trade_ms = step_ms + kesl_demo_trade_schedule::first_after_seconds * 1000;
@@ -96,20 +95,12 @@ void write_character_settings(const std::string& config_dir) {
 TEST(ClientChannels, ChatAndTradeOpenTabsClickSelectsClearLeavesThePlaceholderAndQuitIsClean) {
   e2e_client_harness run;
   write_character_settings(run.config_dir());
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump(
-      [](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); }, start_ms,
-      &dump))
-      << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
   // Nobody plays yet: the window stays hidden.
   EXPECT_FALSE(channels_of(dump).window_shown) << dump;
 
-  ASSERT_TRUE(run.type("aldo"));
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_field(d, "hidden_input") == "1"; }, step_ms,
-                            &dump));
-  ASSERT_TRUE(run.type("hunter2"));
+  ASSERT_TRUE(run.log_in_as("aldo", "hunter2", &dump));
   ASSERT_TRUE(run.wait_dump([](const std::string& d) { return channels_of(d).window_shown; }, step_ms, &dump))
       << dump;
   EXPECT_EQ(e2e_field(dump, "session_state"), "2");

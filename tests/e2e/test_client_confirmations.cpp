@@ -15,22 +15,9 @@
 
 namespace {
 
-constexpr int start_ms = 15000;
 constexpr int step_ms = 8000;
 constexpr const char* disconnected_hint = "To log in again, type 'connect'";
 constexpr const char* quit_check_answer = "You could leave here: quit logs you off.";
-
-// Logs a new character in; false (with the last dump) when it does not get there.
-bool log_in(e2e_client_harness& run, const std::string& name, std::string* dump) {
-  if (!run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
-                     start_ms, dump))
-    return false;
-  if (!run.type(name)) return false;
-  if (!run.wait_dump([](const std::string& d) { return e2e_field(d, "hidden_input") == "1"; }, step_ms, dump))
-    return false;
-  if (!run.type("lantern")) return false;
-  return run.wait_dump([](const std::string& d) { return e2e_field(d, "session_state") == "2"; }, step_ms, dump);
-}
 
 // The client leaves by itself with status 0 after `line` (a control line).
 void expect_clean_exit_after(e2e_client_harness& run, const std::string& line) {
@@ -47,10 +34,9 @@ bool has_mark(const std::string& dump, int id) {
 
 TEST(ClientConfirmations, CloseWhileLoggedInAsksThenLogoffLogsOffAndTheClientStays) {
   e2e_client_harness run;
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(log_in(run, "aldo", &dump)) << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
+  ASSERT_TRUE(run.log_in_as("aldo", "lantern", &dump));
   EXPECT_EQ(e2e_field(dump, "dialog"), "");
 
   // The close box: the world is asked, and the warning shows.
@@ -82,10 +68,9 @@ TEST(ClientConfirmations, CloseWhileLoggedInAsksThenLogoffLogsOffAndTheClientSta
 
 TEST(ClientConfirmations, DisconnectWarningAnsweredAfterTheLinkDroppedSendsNothingAndTheClientStays) {
   e2e_client_harness run;
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(log_in(run, "bran", &dump)) << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
+  ASSERT_TRUE(run.log_in_as("bran", "lantern", &dump));
 
   ASSERT_TRUE(run.send_control("menu 2"));  // File, Disconnect
   ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_field(d, "dialog") == "Disconnect Warning"; },
@@ -114,10 +99,9 @@ TEST(ClientConfirmations, DisconnectWarningAnsweredAfterTheLinkDroppedSendsNothi
 
 TEST(ClientConfirmations, MenuClicksChangeSettingsAndTheDumpShowsTheMarks) {
   e2e_client_harness run;
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(log_in(run, "cora", &dump)) << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
+  ASSERT_TRUE(run.log_in_as("cora", "lantern", &dump));
   EXPECT_TRUE(has_mark(dump, 14)) << dump;  // status bar
   EXPECT_TRUE(has_mark(dump, 9)) << dump;   // "Left Bottom", the default layout
 

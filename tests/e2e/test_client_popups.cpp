@@ -57,16 +57,10 @@ bool popup_open(const std::string& dump, const std::string& name) {
 
 TEST(ClientPopupsAndButtons, TheDemoWorldsPopupsAndButtonsWork) {
   e2e_client_harness run;
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
-                            start_ms, &dump))
-      << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
   EXPECT_TRUE(has_line(dump, "popup_menu 112 0 0 Not Connected")) << dump;
-  ASSERT_TRUE(run.type("aldo"));
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_field(d, "hidden_input") == "1"; }, step_ms, &dump));
-  ASSERT_TRUE(run.type("hunter2"));
+  ASSERT_TRUE(run.log_in_as("aldo", "hunter2", &dump));
   ASSERT_TRUE(run.wait_dump(
       [](const std::string& d) {
         std::vector<int> fields;

@@ -32,16 +32,12 @@ const kesl_demo_player* player_named(kesl_demo_server& world, const std::string&
 TEST(ClientAgainstDemoWorld, LogsInPlaysIsDroppedAndConnectsAgain) {
   log_capture server_log(2);
   e2e_client_harness run;
-  ASSERT_TRUE(run.start_world());
-  const int port = run.world_port();
-  ASSERT_TRUE(run.start_client(port));
-  kesl_demo_server* world = run.world();
   std::string dump;
 
   // Connected and authenticated with no help: the world greets and asks.
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
-                            start_ms, &dump))
-      << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
+  const int port = run.world_port();
+  kesl_demo_server* world = run.world();
   EXPECT_EQ(world->connection_count(), 1);
   EXPECT_EQ(e2e_field(dump, "session_state"), "0");
   ASSERT_TRUE(run.wait_until([&] { return server_log.contains("runs client version"); },

@@ -106,12 +106,8 @@ TEST(ClientSpeech, AMissingServiceCostsOneLineAndTheGameGoesOn) {
   e2e_client_harness run;
   returning_player_with_speech(run);
   run.add_client_environment("SPEECHD_ADDRESS=unix_socket:" + run.root() + "/no-speech-here");
-  ASSERT_TRUE(run.start_world());
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
-                            start_ms, &dump))
-      << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump));
   EXPECT_EQ(e2e_count(dump, "the speech service could not be reached"), 1) << dump;
   ASSERT_TRUE(run.type("aldo"));
   ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "Password:"); }, step_ms, &dump)) << dump;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int start_ms = 15000;  // start-up of the client under xvfb, TLS and the key handshake
 constexpr int step_ms = 8000;
 constexpr int clock_minute = 700;  // late morning: full daylight, no dawn or dusk glow
 
@@ -27,19 +26,13 @@ bool window_shown(const std::string& dump, const std::string& name) {
 
 TEST(ClientStatusWidgets, ShowTheGameStateAndFollowSparDismissAndDisconnect) {
   e2e_client_harness run;
-  ASSERT_TRUE(run.start_world(0, clock_minute));
-  ASSERT_TRUE(run.start_client(run.world_port()));
   std::string dump;
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, "By what name do you wish to be known?"); },
-                            start_ms, &dump))
-      << dump;
+  ASSERT_TRUE(run.start_at_name_prompt(&dump, clock_minute));
   // Nothing of the game shows before a character plays.
   EXPECT_FALSE(window_shown(dump, "main status display")) << dump;
   EXPECT_FALSE(window_shown(dump, "main group display")) << dump;
 
-  ASSERT_TRUE(run.type("aldo"));
-  ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_field(d, "hidden_input") == "1"; }, step_ms, &dump));
-  ASSERT_TRUE(run.type("hunter2"));
+  ASSERT_TRUE(run.log_in_as("aldo", "hunter2", &dump));
   ASSERT_TRUE(run.wait_dump(
       [](const std::string& d) {
         return e2e_field(d, "session_state") == "2" && e2e_field(d, "group_members") == "3" &&

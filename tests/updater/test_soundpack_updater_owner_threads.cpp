@@ -17,22 +17,11 @@
 #include "updater/routed_http_server.h"
 #include "updater/soundpack_updater.h"
 #include "updater/soundpack_updater_owner.h"
+#include "updater/soundpack_updater_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string manifest_path = "/soundpack/file_manifest_audio.txt.gz";
-const std::string hash = "0123456789abcdef0123";
-
-bool eventually(const std::function<bool()>& condition, int ms = 5000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
 
 class SoundpackUpdaterOwnerTest : public ::testing::Test {
  protected:
@@ -42,7 +31,7 @@ class SoundpackUpdaterOwnerTest : public ::testing::Test {
                 .string();
     fs::remove_all(root_);
     ASSERT_TRUE(server_.ok());
-    server_.answer(manifest_path, http_ok(gzip_text(hash + " 2 a.ogg\n")));
+    server_.answer(soundpack_manifest_path, http_ok(gzip_text(soundpack_test_hash + " 2 a.ogg\n")));
     server_.answer("/soundpack/a.ogg", http_ok("ab"));
   }
   void TearDown() override {

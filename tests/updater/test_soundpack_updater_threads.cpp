@@ -19,22 +19,11 @@
 #include "support/log_capture.h"
 #include "updater/routed_http_server.h"
 #include "updater/soundpack_updater.h"
+#include "updater/soundpack_updater_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string manifest_path = "/soundpack/file_manifest_audio.txt.gz";
-const std::string hash = "0123456789abcdef0123";
-
-bool eventually(const std::function<bool()>& condition, int ms = 5000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
 
 class SoundpackUpdaterTest : public ::testing::Test {
  protected:
@@ -83,7 +72,8 @@ class SoundpackUpdaterTest : public ::testing::Test {
 TEST_F(SoundpackUpdaterTest, WaitsFiveSecondsThenTenMinutesAfterAFailureAndSixHoursAfterASuccess) {
   // The manifest is missing for the first pass and there for the second.
   record_sleeps(3, [this](int wait) {
-    if (wait == 2) server_.answer(manifest_path, http_ok(gzip_text(hash + " 2 a.ogg\n")));
+    if (wait == 2)
+      server_.answer(soundpack_manifest_path, http_ok(gzip_text(soundpack_test_hash + " 2 a.ogg\n")));
   });
   server_.answer("/soundpack/a.ogg", http_ok("ab"));
   log_capture log(3);
@@ -101,7 +91,7 @@ TEST_F(SoundpackUpdaterTest, AHeldLockSkipsThePassAndTriesAgainInTenMinutes) {
   fs::create_directories(root_ / "soundpack");
   const int lock = kesl_lock_file_create((root_ / "soundpack" / "download.lck").c_str());
   ASSERT_GE(lock, 0);
-  server_.answer(manifest_path, http_ok(gzip_text("")));
+  server_.answer(soundpack_manifest_path, http_ok(gzip_text("")));
   record_sleeps(2);
   log_capture log(2);
   ASSERT_TRUE(updater_->start());
@@ -113,7 +103,7 @@ TEST_F(SoundpackUpdaterTest, AHeldLockSkipsThePassAndTriesAgainInTenMinutes) {
 }
 
 TEST_F(SoundpackUpdaterTest, PlayerLinesRunOnTheMainThreadAndNeverAfterTheUpdaterIsGone) {
-  server_.answer(manifest_path, http_ok(gzip_text(hash + " 2 a.ogg\n")));
+  server_.answer(soundpack_manifest_path, http_ok(gzip_text(soundpack_test_hash + " 2 a.ogg\n")));
   server_.answer("/soundpack/a.ogg", http_ok("ab"));
   std::vector<std::string> lines;
   const std::thread::id main_thread = std::this_thread::get_id();
@@ -159,8 +149,8 @@ TEST_F(SoundpackUpdaterTest, StoppingMidSleepOrMidDownloadEndsPromptly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     routed_http_server server;
-    server.answer(manifest_path, http_ok(gzip_text(hash + " 2 a.ogg\n")));
-    if (c.stall_manifest) server.stall(manifest_path);
+    server.answer(soundpack_manifest_path, http_ok(gzip_text(soundpack_test_hash + " 2 a.ogg\n")));
+    if (c.stall_manifest) server.stall(soundpack_manifest_path);
     if (c.stall_file) server.stall("/soundpack/a.ogg");
     auto updater = std::make_unique<kesl_soundpack_updater>();
     updater->set_local_soundpack_path((root_ / "soundpack").c_str());
