@@ -74,7 +74,9 @@ TEST_F(main_window_status_test, the_tiles_follow_the_pure_layout_before_and_afte
     EXPECT_EQ(window->input_window()->GetRect(), rect_of(tiles.input_window));
     ASSERT_TRUE(tiles.status_display.shown);
     EXPECT_EQ(status->status_display()->GetRect(), rect_of(tiles.status_display));
-    if (status_bar) EXPECT_EQ(status->status_bar()->GetRect(), rect_of(tiles.status_bar));
+    if (status_bar) {
+      EXPECT_EQ(status->status_bar()->GetRect(), rect_of(tiles.status_bar));
+    }
   }
   // Without the status bar the input line sits right above the row of
   // function-key and popup buttons, or at the bottom of the window without it.

@@ -38,8 +38,9 @@ TEST(relative_name, accepts_plain_relative_paths_only) {
   };
   for (const row& r : rows) {
     EXPECT_EQ(kesl_relative_name_is_safe(r.name.data(), r.name.size()), r.safe) << r.name;
-    if (r.name.find('\0') == std::string::npos)
+    if (r.name.find('\0') == std::string::npos) {
       EXPECT_EQ(kesl_relative_name_is_safe(r.name.c_str()), r.safe) << r.name;
+    }
   }
   EXPECT_FALSE(kesl_relative_name_is_safe(nullptr));
 }
