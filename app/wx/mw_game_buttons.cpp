@@ -6,6 +6,7 @@
 #include "app/wx/kesl_mw.h"
 #include "app/wx/main_window_commands.h"
 #include "app/wx/mw_buttons.h"
+#include "app/wx/mw_menus.h"
 #include "app/wx/mw_popups.h"
 #include "app/wx/mw_session_ports.h"
 #include "config/tessel_config.h"
@@ -33,6 +34,7 @@ void kesl_mw::create_buttons_and_popups() {
   hooks.focus_back = [this] { transfer_focus_main(this); };
   hooks.logged_in = logged_in;
   hooks.relayout = relayout;
+  hooks.menu = [this] { return menus_ ? menus_->popups_menu() : nullptr; };
   hooks.display_hooks.open_url = [](const char* url) { open_url(url); };
   hooks.display_hooks.paste_clipboard = [this] { input_window_->editor()->manual_clipboard_paste(); };
   popups_ = std::make_unique<kesl_mw_popups>(*this, TesselConfig::instance(), std::move(hooks));

@@ -293,11 +293,8 @@ void kesl_mw_popups::fill_menu(wxMenu& menu) {
 }
 
 void kesl_mw_popups::refresh_menu() {
-  wxMenuBar* bar = window_.GetMenuBar();
-  if (!bar) return;
-  const int index = bar->FindMenu("&Popups");
-  if (index == wxNOT_FOUND) return;
-  fill_menu(*bar->GetMenu(index));
+  wxMenu* menu = hooks_.menu ? hooks_.menu() : nullptr;
+  if (menu) fill_menu(*menu);
 }
 
 void kesl_mw_popups::menu_command(int id) {

@@ -42,6 +42,8 @@ class kesl_mw_popups : public kesl_popups_port,
     std::function<void()> focus_back;
     std::function<bool()> logged_in;
     std::function<void()> relayout;
+    // The menu bar's "&Popups" menu, or null while there is none.
+    std::function<wxMenu*()> menu;
     // What the popups' text displays ask of the window (addresses, paste).
     tessel_ansi_window_hooks display_hooks;
   };

@@ -96,6 +96,7 @@ class main_window_buttons_test : public ::testing::Test {
     hooks.focus_back = [this] { ++focus_returns; };
     hooks.logged_in = [this] { return logged_in; };
     hooks.relayout = [this] { ++relayouts; };
+    hooks.menu = [this] { return &popup_menu(); };
     popups = new kesl_mw_popups(*frame, config(), hooks);
   }
   void TearDown() override {
