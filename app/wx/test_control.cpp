@@ -163,6 +163,10 @@ struct click_kind {
 };
 constexpr click_kind click_kinds[] = {
     {"tab", &kesl_test_control_click_tab},
+    {"popup", &kesl_test_control_click_popup},
+    {"hint", &kesl_test_control_click_hint},
+    {"fkey", &kesl_test_control_click_fkey},
+    {"direction", &kesl_test_control_click_direction},
 };
 
 // True when the line named a kind (whether or not its part was found).
@@ -211,8 +215,7 @@ void run_line(kesl_mw& window, std::string_view line) {
   } else if (line.substr(0, 5) == "shot ") {
     shot(line.substr(5));
   } else if (line.substr(0, 6) == "click ") {
-    const std::string_view arguments = line.substr(6);
-    if (!click_by_kind(window, arguments) && !kesl_test_control_click_kind(window, arguments)) mouse(arguments, true);
+    if (!click_by_kind(window, line.substr(6))) mouse(line.substr(6), true);
   } else if (line.substr(0, 5) == "move ") {
     mouse(line.substr(5), false);
   } else if (line == "quit") {

@@ -3,7 +3,6 @@
 #include <wx/event.h>
 
 #include <cstdlib>
-#include <functional>
 
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_buttons.h"
@@ -28,43 +27,31 @@ void press(wxWindow* window) {
 
 int number_of(std::string_view text) { return std::atoi(std::string(text).c_str()); }
 
-struct click_kind {
-  std::string_view word;
-  std::function<wxWindow*(kesl_mw&, std::string_view)> find;
-};
-
-const click_kind click_kinds[] = {
-    {"popup", [](kesl_mw& w, std::string_view name) -> wxWindow* {
-       return w.popups() ? w.popups()->button_of(std::string(name)) : nullptr;
-     }},
-    {"hint", [](kesl_mw& w, std::string_view n) -> wxWindow* {
-       return w.buttons() ? w.buttons()->hint_button(number_of(n)) : nullptr;
-     }},
-    {"fkey", [](kesl_mw& w, std::string_view n) -> wxWindow* {
-       return w.buttons() ? w.buttons()->fkey_button(number_of(n)) : nullptr;
-     }},
-    {"direction", [](kesl_mw& w, std::string_view label) -> wxWindow* {
-       return w.buttons() ? w.buttons()->direction_button(std::string(label).c_str()) : nullptr;
-     }},
-};
+// Presses `target` when there is one; false when the name found nothing.
+bool press_found(wxWindow* target) {
+  if (!target) return false;
+  press(target);
+  return true;
+}
 
 const char* flag(bool on) { return on ? "1" : "0"; }
 
 }  // namespace
 
-bool kesl_test_control_click_kind(kesl_mw& window, std::string_view arguments) {
-  const std::size_t blank = arguments.find(' ');
-  if (blank == std::string_view::npos) return false;
-  const std::string_view word = arguments.substr(0, blank);
-  for (const click_kind& kind : click_kinds) {
-    if (kind.word != word) continue;
-    if (wxWindow* target = kind.find(window, arguments.substr(blank + 1)))
-      press(target);
-    else
-      kesl_log_at(1, "test control: no %s button of that name or number.\n", std::string(word).c_str());
-    return true;
-  }
-  return false;
+bool kesl_test_control_click_popup(kesl_mw& window, std::string_view name) {
+  return press_found(window.popups() ? window.popups()->button_of(std::string(name)) : nullptr);
+}
+
+bool kesl_test_control_click_hint(kesl_mw& window, std::string_view number) {
+  return press_found(window.buttons() ? window.buttons()->hint_button(number_of(number)) : nullptr);
+}
+
+bool kesl_test_control_click_fkey(kesl_mw& window, std::string_view number) {
+  return press_found(window.buttons() ? window.buttons()->fkey_button(number_of(number)) : nullptr);
+}
+
+bool kesl_test_control_click_direction(kesl_mw& window, std::string_view label) {
+  return press_found(window.buttons() ? window.buttons()->direction_button(std::string(label).c_str()) : nullptr);
 }
 
 std::string kesl_test_control_dump_buttons(kesl_mw& window) {

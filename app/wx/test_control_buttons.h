@@ -21,6 +21,10 @@
 
 class kesl_mw;
 
-// False when `arguments` (after "click ") names none of the kinds above.
-bool kesl_test_control_click_kind(kesl_mw& window, std::string_view arguments);
+// The `click` kinds above (test_control.cpp's table): each presses the part
+// it names, false when there is none of that name or number.
+bool kesl_test_control_click_popup(kesl_mw& window, std::string_view name);
+bool kesl_test_control_click_hint(kesl_mw& window, std::string_view number);
+bool kesl_test_control_click_fkey(kesl_mw& window, std::string_view number);
+bool kesl_test_control_click_direction(kesl_mw& window, std::string_view label);
 std::string kesl_test_control_dump_buttons(kesl_mw& window);
