@@ -6,7 +6,6 @@
 
 #include <wx/display.h>
 #include <wx/frame.h>
-#include <wx/tooltip.h>
 
 #include "app/wx/menu_bar.h"
 #include "config/tessel_config.h"
@@ -106,7 +105,6 @@ void kesl_mw_automap::update_map_menu_and_tooltips() {
   }
   // Logging in or out changes what the map and its title draw.
   display_->session_changed();
-  wxToolTip::Enable(config_.get_button_tooltips() != 0);
 }
 
 // The first time it shows, the frame goes beside the window's right edge, or

@@ -61,8 +61,8 @@ class kesl_mw_automap : public kesl_component,
   // hides it. Safe to run again at any time.
   void place_automap();
   // The map items of the menu bar (if the window has one yet) follow
-  // automap_display, the map is shown or hidden with it, and the tooltips
-  // follow button_tooltips.
+  // automap_display, and the map is shown or hidden with it. (Tooltips follow
+  // button_tooltips through the widgets' own switch, which the buttons set.)
   void update_map_menu_and_tooltips();
   // Flashes the display's frame.
   void flash();
