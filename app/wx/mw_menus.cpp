@@ -129,10 +129,6 @@ void kesl_mw_menus::setting_changed(const kesl_setting_change& change) {
   // However the automap was switched (its item, Control-M, the server), its
   // size items follow.
   if (change.setting == kesl_setting::automap_display) enable_map_items();
-  // Settings that move tiles without asking for a relayout themselves.
-  if (change.setting == kesl_setting::automap_display || change.setting == kesl_setting::automap_docked ||
-      change.setting == kesl_setting::current_layout)
-    window_.request_relayout();
 }
 
 void kesl_mw_menus::mark_like(const kesl_menu_item& clicked) {

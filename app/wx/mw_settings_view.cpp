@@ -45,6 +45,7 @@ void kesl_mw_settings_view::setting_changed(const kesl_setting_change& change) {
       set_face(kesl_interface_font(), change.text, &kesl_set_interface_font);
       break;
     case kesl_setting::input_height:
+    case kesl_setting::current_layout:
       window_.request_relayout();
       break;
     case kesl_setting::current_background_theme:

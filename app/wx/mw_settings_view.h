@@ -2,7 +2,8 @@
 // The main window's side of the preferences: every setting whose widget
 // exists takes effect the moment it changes, whoever changed it. The text
 // font's face and size (the text windows measure and wrap again), the input
-// window's height, the button font, and the colour themes and palette.
+// window's height and the window layout (both retile), the button font, and
+// the colour themes and palette.
 
 #include "config/config_subscriber.h"
 
