@@ -4,6 +4,7 @@
 // the framer, so a mistake shared by both sides cannot pass.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -57,6 +58,32 @@ TEST(crc32, matches_the_standard_check_values) {
   EXPECT_EQ(kesl_crc32("", 0), 0u);
   EXPECT_EQ(kesl_crc32(nullptr, 0), 0u);
   EXPECT_EQ(kesl_crc32("hello", 5), 0x3610A686u);
+}
+
+// Long input takes a different route than short input (and its tail yet
+// another): every length and start alignment around those boundaries must
+// agree with zlib's value.
+TEST(crc32, agrees_with_zlib_for_every_length_and_alignment) {
+  std::string data(70000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : data) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 23);
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t size = 0; size <= 300; ++size) {
+      ASSERT_EQ(kesl_crc32(bytes + offset, size), crc32_z(0, bytes + offset, size))
+          << "offset " << offset << ", size " << size;
+    }
+  }
+  for (std::size_t size : {1023u, 1024u, 1999u, 4096u, 65536u, 69983u})
+    EXPECT_EQ(kesl_crc32(bytes + 3, size), crc32_z(0, bytes + 3, size)) << "size " << size;
+  const std::string ones(1000, '\xFF'), zeros(1000, '\0');
+  EXPECT_EQ(kesl_crc32(ones.data(), ones.size()),
+            crc32_z(0, reinterpret_cast<const unsigned char*>(ones.data()), ones.size()));
+  EXPECT_EQ(kesl_crc32(zeros.data(), zeros.size()),
+            crc32_z(0, reinterpret_cast<const unsigned char*>(zeros.data()), zeros.size()));
 }
 
 TEST(line_framer_transmit, frames_match_hand_encoded_bytes) {
