@@ -37,7 +37,12 @@ void kesl_rpc_detail::report(const char* text, unsigned flags) {
 
 bool kesl_rpc_detail::try_extract_proto(const char* who, const kesl_rpc_frame_info& info, const unsigned char* data,
                                         std::size_t size, google::protobuf::MessageLite* message) {
-  const std::string expected = message->GetTypeName();
+  return try_extract_proto(who, message->GetTypeName(), info, data, size, message);
+}
+
+bool kesl_rpc_detail::try_extract_proto(const char* who, const std::string& expected, const kesl_rpc_frame_info& info,
+                                        const unsigned char* data, std::size_t size,
+                                        google::protobuf::MessageLite* message) {
   if (!word_equals(info.proto_name().c_str(), expected.c_str())) {
     string_buffer text;
     text.set_quiet(true);
@@ -54,6 +59,8 @@ bool kesl_rpc_detail::try_extract_proto(const char* who, const kesl_rpc_frame_in
     report(text.c_str(), KESL_PERR);
     return false;
   }
+  // An empty block is the empty message; a reused one must forget its last.
+  if (size == 0) message->Clear();
   return true;
 }
 

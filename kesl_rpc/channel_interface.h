@@ -40,6 +40,9 @@ void report(const char* text, unsigned flags);
 // the expected one; reports under `who` ("kesl_rpc_channel_packet_handler" ...).
 bool try_extract_proto(const char* who, const kesl_rpc_frame_info& info, const unsigned char* data,
                        std::size_t size, google::protobuf::MessageLite* message);
+// The same with the expected type name given, for callers that keep it.
+bool try_extract_proto(const char* who, const std::string& expected, const kesl_rpc_frame_info& info,
+                       const unsigned char* data, std::size_t size, google::protobuf::MessageLite* message);
 }  // namespace kesl_rpc_detail
 
 // --- handlers -----------------------------------------------------------------
@@ -61,22 +64,36 @@ class kesl_rpc_channel_packet_handler_base {
 };
 
 // A packet handler for one message type. Either give a function, or derive
-// and override handle_message.
+// and override handle_message. The message handed over lives only for the
+// call.
 template <class message_type>
 class kesl_rpc_channel_packet_handler : public kesl_rpc_channel_packet_handler_base {
  public:
   using function = std::function<void(kesl_rpc_channel_interface*, const kesl_rpc_frame_info&, const message_type&)>;
+  // Packets up to this size are read into the handler's one kept message.
+  static constexpr std::size_t reuse_limit = 65536;
 
   explicit kesl_rpc_channel_packet_handler(const char* service_name, function handler = {})
-      : kesl_rpc_channel_packet_handler_base(service_name), handler_(std::move(handler)) {}
+      : kesl_rpc_channel_packet_handler_base(service_name),
+        type_name_(message_type::default_instance().GetTypeName()),
+        handler_(std::move(handler)) {}
 
+  // A stream of packets is read into one kept message, so that its strings
+  // keep their buffers from packet to packet. A large packet (whose buffers
+  // should not stay behind) or one arriving while the handler is still busy
+  // with the last gets a message of its own.
   int handle(kesl_rpc_channel_interface* channel, const kesl_rpc_frame_info& info, const unsigned char* data,
              std::size_t size) override {
-    message_type message;
-    if (!kesl_rpc_detail::try_extract_proto("kesl_rpc_channel_packet_handler", info, data, size, &message))
-      return 0;
-    handle_message(channel, info, message);
-    return 1;
+    if (busy_ || size > reuse_limit) {
+      message_type message;
+      return extract_and_handle(channel, info, data, size, message);
+    }
+    busy_ = true;
+    struct release {
+      bool& busy;
+      ~release() { busy = false; }
+    } released{busy_};
+    return extract_and_handle(channel, info, data, size, kept_);
   }
 
  protected:
@@ -86,7 +103,19 @@ class kesl_rpc_channel_packet_handler : public kesl_rpc_channel_packet_handler_b
   }
 
  private:
+  int extract_and_handle(kesl_rpc_channel_interface* channel, const kesl_rpc_frame_info& info,
+                         const unsigned char* data, std::size_t size, message_type& message) {
+    if (!kesl_rpc_detail::try_extract_proto("kesl_rpc_channel_packet_handler", type_name_, info, data, size,
+                                            &message))
+      return 0;
+    handle_message(channel, info, message);
+    return 1;
+  }
+
+  const std::string type_name_;
   function handler_;
+  message_type kept_;
+  bool busy_ = false;
 };
 
 class kesl_rpc_channel_transaction_handler_base {

@@ -173,6 +173,40 @@ TEST(channel_interface_packets, a_packet_of_the_wrong_type_or_unreadable_is_drop
   EXPECT_TRUE(log.contains("Error in kesl_rpc_channel_interface::rx_store_block(), got bogus message type?"));
 }
 
+// Each packet is read on its own: nothing of an earlier packet shows through
+// in a later one, whatever its size, and a packet handled while the handler
+// is still busy with another (the handler delivering one itself) leaves the
+// outer packet's message as it was.
+TEST(channel_interface_packets, each_packet_is_read_afresh) {
+  kesl_rpc_channel_interface sender, receiver;
+  std::vector<std::string> seen;
+  std::string outer_after_inner;
+  receiver.register_packet_handler(new kesl_rpc_channel_packet_handler<text_block>(
+      "text_block", [&](kesl_rpc_channel_interface*, const frame_info&, const text_block& m) {
+        seen.push_back((m.text().size() > 100 ? "large(" + std::to_string(m.text().size()) + ")" : m.text()) + "|" +
+                       m.extra_info());
+        if (m.text() == "outer") {
+          sender.tx_send_packet("text_block", text("inner"));
+          deliver(sender, receiver);
+          outer_after_inner = m.text() + "|" + m.extra_info();
+        }
+      }));
+  text_block both = text("first");
+  both.set_extra_info("extra");
+  const std::string large(kesl_rpc_channel_packet_handler<text_block>::reuse_limit + 1, 'L');
+  sender.tx_send_packet("text_block", both);
+  sender.tx_send_packet("text_block", text("second"));
+  sender.tx_send_packet("text_block", text(large));
+  sender.tx_send_packet("text_block", text("third"));
+  sender.tx_send_packet("text_block", text_block());
+  both.set_text("outer");
+  sender.tx_send_packet("text_block", both);
+  deliver(sender, receiver);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first|extra", "second|", "large(65537)|", "third|", "|", "outer|extra",
+                                            "inner|"}));
+  EXPECT_EQ(outer_after_inner, "outer|extra");
+}
+
 TEST(channel_interface_handlers, names_are_unique_in_any_letter_case) {
   struct name_case {
     const char* first;
