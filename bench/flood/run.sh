@@ -187,11 +187,15 @@ kill "$probe_pid" 2>/dev/null
 wait "$probe_pid" 2>/dev/null
 resident_kb=""
 cpu_ticks=""
+main_thread_ns=""
 client_pid=$(cat "$work/client.pid" 2>/dev/null || true)
 if [ "$measured" = 1 ] && [ -n "$client_pid" ]; then
   resident_kb=$(awk '$1 == "VmRSS:" { print $2 }' "/proc/$client_pid/status" 2>/dev/null || true)
   # User and system time (fields 14 and 15, after the parenthesised name).
   cpu_ticks=$(sed 's/^.*) //' "/proc/$client_pid/stat" 2>/dev/null | awk '{ print $12 + $13 }')
+  # The main thread's time on a processor, in nanoseconds: where the game
+  # text is stored, drawn and spoken.
+  main_thread_ns=$(awk '{ print $1 }' "/proc/$client_pid/task/$client_pid/schedstat" 2>/dev/null || true)
 fi
 # As written once the flood was stored (the client writes it again at exit).
 if [ -f "$stats" ]; then cp "$stats" "$work/kept_stats.txt"; fi
@@ -229,8 +233,8 @@ BEGIN {
   }
 }'
 if [ -n "$cpu_ticks" ]; then
-  awk -v ticks="$cpu_ticks" -v hz="$(getconf CLK_TCK)" -v n="$lines" 'BEGIN {
-    printf "flood: client processor time from start to the flood stored: %.2f s (%.2f us per flood line)\n", ticks / hz, ticks / hz * 1e6 / n
+  awk -v ticks="$cpu_ticks" -v hz="$(getconf CLK_TCK)" -v main="$main_thread_ns" 'BEGIN {
+    printf "flood: client processor time from start to the flood stored: %.2f s, of which the main thread %.3f s\n", ticks / hz, main / 1e9
   }'
 fi
 [ -n "$speech_sink" ] && cat "$work/speech.out" | sed -n '2,$p'
@@ -262,6 +266,13 @@ fi
 if [ "$lines" -gt 1000 ]; then
   small_out=$("$0" "$client" "$demo" --lines 1000 ${speech_sink:+--speech "$speech_sink"})
   small_kb=$(echo "$small_out" | awk '/resident memory with the flood stored/ { print $(NF - 1) }')
+  small_main_s=$(echo "$small_out" | awk '/client processor time/ { print $(NF - 1) }')
+  if [ -n "$main_thread_ns" ] && [ -n "$small_main_s" ]; then
+    # Start-up and connection cost the same in both runs: the difference is the flood's.
+    awk -v big="$main_thread_ns" -v small="$small_main_s" -v n="$lines" 'BEGIN {
+      printf "flood: main thread processor time for the flood beyond a 1,000-line one: %.3f s, %.2f us per line\n", big / 1e9 - small, (big / 1e9 - small) * 1e6 / (n - 1000)
+    }'
+  fi
   if [ -n "$small_kb" ]; then
     awk -v big="$resident_kb" -v small="$small_kb" -v n="$lines" 'BEGIN {
       printf "flood: a 1,000-line flood leaves %d kB resident; growth %.0f bytes per stored line (target <= 160)\n", small, (big - small) * 1024 / (n - 1000)
