@@ -51,15 +51,21 @@ std::string kesl_speech_feed::flush() {
   std::vector<const kept_line*> order;
   order.reserve(ring_.size());
   for (size_t k = 0; k < ring_.size(); ++k) order.push_back(&ring_[(next_slot_ + k) % ring_.size()]);
-  size_t first = 0;
   if (flood) {
+    // One utterance, one line each: every utterance is a round trip to the
+    // service, which a flood can spare least.
     port_.cancel();
-    first = order.size() - limits_.spoken_of_flood;
-    port_.speak(kesl_speech_skipped_text(count_ - limits_.spoken_of_flood), kesl_speech_priority::text);
-  }
-  for (size_t k = first; k < order.size(); ++k) {
-    const std::string text = kesl_speech_text(order[k]->text, order[k]->source, options);
-    if (!text.empty() && !port_.speak(text, kesl_speech_priority::text)) break;
+    std::string summary = kesl_speech_skipped_text(count_ - limits_.spoken_of_flood);
+    for (size_t k = order.size() - limits_.spoken_of_flood; k < order.size(); ++k) {
+      const std::string text = kesl_speech_text(order[k]->text, order[k]->source, options);
+      if (!text.empty()) summary += "\n" + text;
+    }
+    port_.speak(summary, kesl_speech_priority::text);
+  } else {
+    for (const kept_line* line : order) {
+      const std::string text = kesl_speech_text(line->text, line->source, options);
+      if (!text.empty() && !port_.speak(text, kesl_speech_priority::text)) break;
+    }
   }
   forget_collected();
   return port_.take_notice();
