@@ -1,12 +1,22 @@
 #include "app/wx/dialog_focus.h"
 
+#include <wx/toplevel.h>
+
 #include "app/wx/kesl_mw.h"
 #include "display/wx/command_line_input.h"
 
 namespace {
 
 void focus(wxWindow* input) {
-  if (input && !input->IsBeingDeleted()) input->SetFocus();
+  if (!input || input->IsBeingDeleted()) return;
+  // A window manager usually gives the main window back its activation when
+  // a dialog goes; where none does, the input line would hold the focus of
+  // an inactive window, which the keyboard and a screen reader never reach.
+  // The toolkit may still count the window active then, so it is always
+  // presented (which changes nothing for a window that really is active).
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(input));
+  if (top && top->IsShown()) top->Raise();
+  input->SetFocus();
 }
 
 }  // namespace
