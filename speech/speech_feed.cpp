@@ -14,11 +14,15 @@ kesl_speech_feed::kesl_speech_feed(kesl_speech_port& port, kesl_speech_feed_limi
 
 void kesl_speech_feed::set_enabled(bool on) {
   enabled_ = on;
-  if (!on) {
-    ring_.clear();
-    next_slot_ = 0;
-    count_ = 0;
-  }
+  if (!on) forget_collected();
+}
+
+void kesl_speech_feed::forget_collected() {
+  ring_.clear();
+  next_slot_ = 0;
+  count_ = 0;
+  held_flushes_ = 0;
+  count_when_held_ = 0;
 }
 
 void kesl_speech_feed::add_line(std::string_view line, kesl_speech_source source, bool hidden_input) {
@@ -36,24 +40,34 @@ void kesl_speech_feed::add_line(std::string_view line, kesl_speech_source source
 
 std::string kesl_speech_feed::flush() {
   if (count_ == 0) return port_.take_notice();
+  const bool flood = count_ > limits_.flood_lines;
+  if (flood && count_ > count_when_held_ && held_flushes_ < limits_.flood_held_flushes) {
+    ++held_flushes_;
+    count_when_held_ = count_;
+    return port_.take_notice();
+  }
   const kesl_speech_text_options options{reader_mode_, false};
   // In arrival order: the ring's oldest slot is next_slot_ once it is full.
   std::vector<const kept_line*> order;
   order.reserve(ring_.size());
   for (size_t k = 0; k < ring_.size(); ++k) order.push_back(&ring_[(next_slot_ + k) % ring_.size()]);
-  size_t first = 0;
-  if (count_ > limits_.flood_lines) {
+  if (flood) {
+    // One utterance, one line each: every utterance is a round trip to the
+    // service, which a flood can spare least.
     port_.cancel();
-    first = order.size() - limits_.spoken_of_flood;
-    port_.speak(kesl_speech_skipped_text(count_ - limits_.spoken_of_flood), kesl_speech_priority::text);
+    std::string summary = kesl_speech_skipped_text(count_ - limits_.spoken_of_flood);
+    for (size_t k = order.size() - limits_.spoken_of_flood; k < order.size(); ++k) {
+      const std::string text = kesl_speech_text(order[k]->text, order[k]->source, options);
+      if (!text.empty()) summary += "\n" + text;
+    }
+    port_.speak(summary, kesl_speech_priority::text);
+  } else {
+    for (const kept_line* line : order) {
+      const std::string text = kesl_speech_text(line->text, line->source, options);
+      if (!text.empty() && !port_.speak(text, kesl_speech_priority::text)) break;
+    }
   }
-  for (size_t k = first; k < order.size(); ++k) {
-    const std::string text = kesl_speech_text(order[k]->text, order[k]->source, options);
-    if (!text.empty() && !port_.speak(text, kesl_speech_priority::text)) break;
-  }
-  ring_.clear();
-  next_slot_ = 0;
-  count_ = 0;
+  forget_collected();
   return port_.take_notice();
 }
 

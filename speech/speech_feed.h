@@ -1,9 +1,13 @@
 #pragma once
 // Game text on its way to the speech port. Lines are collected as they
 // arrive and spoken once per main-loop pass (flush), in order, with the
-// "text" priority. A pass that brought a flood speaks only its newest lines,
-// after the count of those skipped, and first stops what is still queued:
-// the player wants to hear where the game is now, not a minute behind it.
+// "text" priority. A flood is spoken once it is over, cut to its newest
+// lines after the count of those skipped (one utterance, a line each), and
+// first stops what is still queued: the player wants to hear where the game is now, not a minute
+// behind it. While the flood goes on nothing is said (speaking each pass
+// would only restart the count every few milliseconds, and cost the flood
+// its pace), unless it goes on so long that the player would think the game
+// silent.
 //
 // Collecting costs little: only the newest lines of a pass are kept, and
 // their text is worked out at the flush.
@@ -21,6 +25,9 @@ struct kesl_speech_feed_limits {
   size_t flood_lines = 40;
   // ...of which this many, the newest, are spoken.
   size_t spoken_of_flood = 8;
+  // A flood is spoken at the first flush that finds no new lines, or after
+  // it has been held over this many flushes (about a second of passes).
+  size_t flood_held_flushes = 50;
 };
 
 // "12 lines skipped."
@@ -49,6 +56,8 @@ class kesl_speech_feed {
   size_t pending_lines() const { return count_; }
 
  private:
+  void forget_collected();
+
   struct kept_line {
     std::string text;
     kesl_speech_source source;
@@ -63,4 +72,8 @@ class kesl_speech_feed {
   std::vector<kept_line> ring_;
   size_t next_slot_ = 0;
   size_t count_ = 0;
+  // A flood held back: how many flushes it was held over, and its count at
+  // the last of them (more lines since then: it is still arriving).
+  size_t held_flushes_ = 0;
+  size_t count_when_held_ = 0;
 };

@@ -57,6 +57,7 @@ bool kesl_speechd_port::start(std::string* notice) {
   }
   std::free(error);
   notice_.clear();
+  said_since_cancel_ = false;
   return true;
 }
 
@@ -74,11 +75,16 @@ bool kesl_speechd_port::speak(std::string_view text, kesl_speech_priority priori
     lost();
     return false;
   }
+  said_since_cancel_ = true;
   return true;
 }
 
 void kesl_speechd_port::cancel() {
-  if (!connection_) return;
+  // Nothing said since the last cancel: nothing of ours is queued, and the
+  // round trip would only stall the caller (a command typed every few
+  // milliseconds during a flood).
+  if (!connection_ || !said_since_cancel_) return;
+  said_since_cancel_ = false;
   if (spd_cancel(library_connection(connection_)) != 0) lost();
 }
 

@@ -34,4 +34,6 @@ class kesl_speechd_port : public kesl_speech_port {
   // be declared here.
   void* connection_ = nullptr;
   std::string notice_;
+  // Whether anything was queued since the connection or the last cancel.
+  bool said_since_cancel_ = false;
 };

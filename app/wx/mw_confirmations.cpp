@@ -1,9 +1,22 @@
 #include "app/wx/mw_confirmations.h"
 
+#include "app/wx/dialog_focus.h"
 #include "app/wx/kesl_mw.h"
 #include "session/connection.h"
 
-kesl_mw_confirmations::kesl_mw_confirmations(kesl_mw& window) : window_(window), dialogs_(&window, *this) {}
+namespace {
+
+constexpr kesl_confirmation all_confirmations[] = {
+    kesl_confirmation::newbie_quit, kesl_confirmation::save_quit, kesl_confirmation::pgm_exit,
+    kesl_confirmation::newbie_disconnect, kesl_confirmation::disconnect};
+
+}  // namespace
+
+kesl_mw_confirmations::kesl_mw_confirmations(kesl_mw& window) : window_(window), dialogs_(&window, *this) {
+  // Hiding is how every one of them closes: a button, the close box.
+  for (kesl_confirmation which : all_confirmations)
+    kesl_return_focus_on_hide(*dialogs_.of(which), kesl_input_line_of(window));
+}
 
 void kesl_mw_confirmations::verify_program_exit() {
   kesl_verify_program_exit(*this, kesl_state_number(window_.session_state()));
@@ -28,9 +41,7 @@ void kesl_mw_confirmations::show_confirmation(kesl_confirmation dialog) {
 }
 
 kesl_confirmation_dialog* kesl_mw_confirmations::shown() const {
-  for (kesl_confirmation which : {kesl_confirmation::newbie_quit, kesl_confirmation::save_quit,
-                                  kesl_confirmation::pgm_exit, kesl_confirmation::newbie_disconnect,
-                                  kesl_confirmation::disconnect}) {
+  for (kesl_confirmation which : all_confirmations) {
     kesl_confirmation_dialog* dialog = dialogs_.of(which);
     if (dialog && dialog->IsShown()) return dialog;
   }

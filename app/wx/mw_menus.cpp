@@ -9,6 +9,7 @@
 #include "app/menu_settings.h"
 #include "app/text_screens.h"
 #include "app/web_links.h"
+#include "app/wx/dialog_focus.h"
 #include "app/wx/file_font_dialogs.h"
 #include "app/wx/kesl_mw.h"
 #include "app/wx/menu_bar.h"
@@ -243,7 +244,10 @@ void kesl_mw_menus::show_help(const char* command) {
 void kesl_mw_menus::save_logfile() {
   std::string path;
   bool plain_text = false;
-  if (!dialogs_->choose_log_file(&window_, &path, &plain_text)) return;
+  {
+    kesl_dialog_focus_scope focus_back(kesl_input_line_of(window_));
+    if (!dialogs_->choose_log_file(&window_, &path, &plain_text)) return;
+  }
   kesl_main_ansi_display* display = window_.main_display();
   if (!display) return;
   std::string error;
@@ -265,7 +269,10 @@ void kesl_mw_menus::save_logfile() {
 void kesl_mw_menus::change_font(bool button_font) {
   const wxFont start = button_font ? wxFont(kesl_interface_font()) : wxFont(kesl_text_font());
   wxFont chosen;
-  if (!dialogs_->choose_font(&window_, start, &chosen) || !chosen.IsOk()) return;
+  {
+    kesl_dialog_focus_scope focus_back(kesl_input_line_of(window_));
+    if (!dialogs_->choose_font(&window_, start, &chosen) || !chosen.IsOk()) return;
+  }
   const std::string face = chosen.GetFaceName().utf8_string();
   if (button_font)
     config_.set_button_font(face.c_str(), chosen.GetPointSize());

@@ -24,6 +24,8 @@ void press(kesl_mw& window, std::string_view which) {
     kesl_log_at(1, "test control: press wants ok, no or cancel of a confirmation on screen.\n");
     return;
   }
+  // As a click does, the button takes the focus first.
+  button->SetFocus();
   wxCommandEvent event(wxEVT_BUTTON, id);
   event.SetEventObject(button);
   button->ProcessWindowEvent(event);

@@ -5,6 +5,7 @@
 //                      (ignored for a greyed item or one not in the bar)
 //   close              the window's close box
 //   press ok|no|cancel a button of the confirmation on screen
+//                      (focused first, as a click focuses it)
 // and the dump's lines:
 //   dialog <title>     the confirmation on screen; no line when none is
 //   checked <ids>      the command numbers of every marked item, ascending

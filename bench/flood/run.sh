@@ -12,8 +12,12 @@
 # through the client's test control pipe; the world logs when each line
 # arrived, on the same clock.
 #
-#   bench/flood/run.sh VELLMOOR VELLMOOR_DEMO [--lines N] [--stats-out FILE]
+#   bench/flood/run.sh VELLMOOR VELLMOOR_DEMO [--lines N] [--stats-out FILE] [--speech SINK]
 #
+# --speech runs the client with speech on (a character whose settings say
+# so), speaking to SINK (vellmoor-speech-sink, built with the benchmark), a
+# stand-in speech service on a private socket; it prints what the service
+# was given. It also prints the processor time the client used.
 # --stats-out keeps the client's timing file (summary and one line per pass).
 # It also prints the client's resident memory once the flood is stored; for a
 # flood of more than 1,000 lines it runs a 1,000-line flood first, so that the
@@ -23,7 +27,7 @@
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,14p' "$0" >&2
+  sed -n '2,19p' "$0" >&2
   exit 1
 fi
 client=$1
@@ -31,16 +35,22 @@ demo=$2
 shift 2
 lines=200000
 stats_out=""
+speech_sink=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --lines) lines=${2:-}; shift 2 || shift ;;
     --stats-out) stats_out=${2:-}; shift 2 || shift ;;
+    --speech) speech_sink=${2:-}; shift 2 || shift ;;
     *) echo "unknown argument '$1'" >&2; exit 1 ;;
   esac
 done
 case "$lines" in
   '' | *[!0-9]*) echo "--lines wants a number" >&2; exit 1 ;;
 esac
+if [ -n "$speech_sink" ] && [ ! -x "$speech_sink" ]; then
+  echo "--speech wants the speech sink program" >&2
+  exit 1
+fi
 
 target_lines_per_second=500000
 target_longest_pass_us=20000
@@ -52,6 +62,7 @@ flood_timeout_s=300
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellmoor-flood.XXXXXX")
 demo_pid=""
 client_group=""
+speech_pid=""
 
 stop_all() {
   # The client first (its xvfb-run then stops the X server), then the world.
@@ -79,6 +90,12 @@ stop_all() {
     kill -KILL "$demo_pid" 2>/dev/null
     wait "$demo_pid" 2>/dev/null
     demo_pid=""
+  fi
+  # Last, so that it heard everything the client said; it prints its summary.
+  if [ -n "$speech_pid" ]; then
+    kill -TERM "$speech_pid" 2>/dev/null
+    wait "$speech_pid" 2>/dev/null
+    speech_pid=""
   fi
 }
 probe_pid=""
@@ -110,13 +127,40 @@ if [ -z "$port" ]; then
 fi
 
 mkdir -p "$work/appdata"
+speech_env=()
+if [ -n "$speech_sink" ]; then
+  "$speech_sink" >"$work/speech.out" 2>&1 &
+  speech_pid=$!
+  address=""
+  for _ in $(seq 1 $((start_timeout_s * 10))); do
+    line=$(head -n 1 "$work/speech.out" 2>/dev/null || true)
+    case "$line" in
+      "speech service on "*) address=${line#speech service on }; break ;;
+    esac
+    kill -0 "$speech_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$address" ]; then
+    echo "flood: the speech sink did not start" >&2
+    cat "$work/speech.out" >&2 2>/dev/null
+    exit 1
+  fi
+  speech_env=(SPEECHD_ADDRESS="$address")
+  # The character the client starts with has speech on; a settings file
+  # holds only the leaves it changes, the rest load with their defaults.
+  mkdir -p "$work/appdata/Vellmoor/char_configs"
+  printf '<?xml version="1.0" encoding="ISO-8859-1"?>\n<system_config_list>\n  <curr_config>Bench</curr_config>\n</system_config_list>\n' \
+    >"$work/appdata/Vellmoor/vellmoor.cfg"
+  printf '<single_config>\n  <name>Bench</name>\n  <speech_output>1</speech_output>\n</single_config>\n' \
+    >"$work/appdata/Vellmoor/char_configs/Bench.cfg"
+fi
 stats="$work/pass_stats.txt"
 control="$work/control"
 mkfifo "$control" || exit 1
 # Held open for reading and writing, so writes never block on the client.
 exec 9<>"$control"
 # Its own process group, so that everything xvfb-run starts can be stopped.
-setsid env APPDATA="$work/appdata" VELLMOOR_PASS_STATS="$stats" VELLMOOR_TEST_CONTROL="$control" GDK_SCALE=1 \
+setsid env "${speech_env[@]}" APPDATA="$work/appdata" VELLMOOR_PASS_STATS="$stats" VELLMOOR_TEST_CONTROL="$control" GDK_SCALE=1 \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   sh -c 'echo $$ >"$1"; shift; exec "$@"' flood-client "$work/client.pid" "$client" --server "127.0.0.1:$port" \
   >"$work/client.out" 2>&1 &
@@ -142,9 +186,16 @@ done
 kill "$probe_pid" 2>/dev/null
 wait "$probe_pid" 2>/dev/null
 resident_kb=""
+cpu_ticks=""
+main_thread_ns=""
 client_pid=$(cat "$work/client.pid" 2>/dev/null || true)
 if [ "$measured" = 1 ] && [ -n "$client_pid" ]; then
   resident_kb=$(awk '$1 == "VmRSS:" { print $2 }' "/proc/$client_pid/status" 2>/dev/null || true)
+  # User and system time (fields 14 and 15, after the parenthesised name).
+  cpu_ticks=$(sed 's/^.*) //' "/proc/$client_pid/stat" 2>/dev/null | awk '{ print $12 + $13 }')
+  # The main thread's time on a processor, in nanoseconds: where the game
+  # text is stored, drawn and spoken.
+  main_thread_ns=$(awk '{ print $1 }' "/proc/$client_pid/task/$client_pid/schedstat" 2>/dev/null || true)
 fi
 # As written once the flood was stored (the client writes it again at exit).
 if [ -f "$stats" ]; then cp "$stats" "$work/kept_stats.txt"; fi
@@ -181,6 +232,12 @@ BEGIN {
     printf "flood: %d repaints of the main display during the flood, %.1f a second, longest without one %.1f ms (target >= %d a second: %s)\n", paints, paints / seconds, paint_gap / 1000, target_paints, paint_verdict
   }
 }'
+if [ -n "$cpu_ticks" ]; then
+  awk -v ticks="$cpu_ticks" -v hz="$(getconf CLK_TCK)" -v main="$main_thread_ns" 'BEGIN {
+    printf "flood: client processor time from start to the flood stored: %.2f s, of which the main thread %.3f s\n", ticks / hz, main / 1e9
+  }'
+fi
+[ -n "$speech_sink" ] && cat "$work/speech.out" | sed -n '2,$p'
 # Commands sent during the flood, paired in order with the lines the world
 # received (the probes are the only lines a flood connection sends).
 { awk '$1 == "command_us" { print "sent", $2 }' "$work/kept_stats.txt" 2>/dev/null
@@ -207,8 +264,15 @@ if [ -n "$memory_lines" ]; then
   echo "$memory_lines" | awk '{ printf "flood: memory %s %d\n", substr($1, 8), $2 }'
 fi
 if [ "$lines" -gt 1000 ]; then
-  small_out=$("$0" "$client" "$demo" --lines 1000)
+  small_out=$("$0" "$client" "$demo" --lines 1000 ${speech_sink:+--speech "$speech_sink"})
   small_kb=$(echo "$small_out" | awk '/resident memory with the flood stored/ { print $(NF - 1) }')
+  small_main_s=$(echo "$small_out" | awk '/client processor time/ { print $(NF - 1) }')
+  if [ -n "$main_thread_ns" ] && [ -n "$small_main_s" ]; then
+    # Start-up and connection cost the same in both runs: the difference is the flood's.
+    awk -v big="$main_thread_ns" -v small="$small_main_s" -v n="$lines" 'BEGIN {
+      printf "flood: main thread processor time for the flood beyond a 1,000-line one: %.3f s, %.2f us per line\n", big / 1e9 - small, (big / 1e9 - small) * 1e6 / (n - 1000)
+    }'
+  fi
   if [ -n "$small_kb" ]; then
     awk -v big="$resident_kb" -v small="$small_kb" -v n="$lines" 'BEGIN {
       printf "flood: a 1,000-line flood leaves %d kB resident; growth %.0f bytes per stored line (target <= 160)\n", small, (big - small) * 1024 / (n - 1000)

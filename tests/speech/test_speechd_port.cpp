@@ -64,6 +64,25 @@ TEST(speechd_port, speaks_in_order_with_the_priorities_asked_and_cancels_through
   EXPECT_EQ(1, server.connections());
 }
 
+TEST(speechd_port, a_cancel_asks_the_service_only_when_something_was_said_since_the_last_one) {
+  scripted_speech_server server;
+  ASSERT_TRUE(server.listening());
+  speech_address address(server.address());
+  kesl_speechd_port port("vellmoor");
+  ASSERT_TRUE(port.start());
+  port.cancel();  // nothing said yet
+  EXPECT_TRUE(port.speak("A bell rings.", kesl_speech_priority::text));
+  port.cancel();
+  port.cancel();  // nothing said since
+  EXPECT_TRUE(port.speak("The door opens.", kesl_speech_priority::text));
+  port.cancel();
+  EXPECT_EQ(2u, commands_with(server.commands(), "CANCEL").size());
+  port.stop();
+  ASSERT_TRUE(port.start());  // a new connection has nothing queued
+  port.cancel();
+  EXPECT_EQ(2u, commands_with(server.commands(), "CANCEL").size());
+}
+
 TEST(speechd_port, a_missing_service_costs_one_log_line_and_one_notice) {
   speech_address address("unix_socket:/nonexistent/vellmoor-speech-test");
   log_capture log(1);
