@@ -1,3 +1,11 @@
+# Precompiled headers. Parsing the toolkit's, the test framework's and the
+# protocol library's headers is most of the compile time of a test file (a
+# window test: 4.0 s of 4.6 s) and of a window-facing library file; without
+# them a cold build of the suite takes several minutes longer.
+option(VELLMOOR_PCH "Precompile the third-party headers of tests and window-facing libraries" ON)
+set(VELLMOOR_PCH_STD <algorithm> <chrono> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+set(VELLMOOR_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <google/protobuf/message.h>)
+
 # vellmoor_library(NAME [DIR dir] [WX] [SOURCES ...] DEPS ...)
 # One static library per subsystem half; its sources are every .cpp directly in
 # DIR (default: the current folder). A subsystem's window-facing half lives in
@@ -24,6 +32,9 @@ function(vellmoor_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(ARG_WX)
     target_link_libraries(${name} PUBLIC ${wxWidgets_LIBRARIES})
+    if(VELLMOOR_PCH)
+      target_precompile_headers(${name} PRIVATE <wx/wx.h> ${VELLMOOR_PCH_STD})
+    endif()
   endif()
 endfunction()
 
@@ -33,6 +44,35 @@ endfunction()
 # sanitizers costs most of the build's time.
 function(vellmoor_unoptimised target)
   target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
+# vellmoor_test_pch_holders(): the two targets whose precompiled headers every
+# test reuses, one with the toolkit's headers for tests that link a
+# window-facing library, one without. A reused header is valid only for files
+# compiled with the same options, so the holders are built as tests are.
+function(vellmoor_test_pch_holders)
+  if(NOT VELLMOOR_PCH)
+    return()
+  endif()
+  set(anchor ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  foreach(kind plain wx)
+    # An executable, as the tests are: a library would be compiled as
+    # position-independent library code, which makes the header invalid
+    # for them.
+    add_executable(vellmoor_test_pch_${kind} ${anchor})
+    target_link_libraries(vellmoor_test_pch_${kind} PRIVATE GTest::gtest GTest::gmock protobuf::libprotobuf)
+    vellmoor_unoptimised(vellmoor_test_pch_${kind})
+  endforeach()
+  target_precompile_headers(vellmoor_test_pch_plain PRIVATE ${VELLMOOR_PCH_TEST} ${VELLMOOR_PCH_STD})
+  target_link_libraries(vellmoor_test_pch_wx PRIVATE ${wxWidgets_LIBRARIES})
+  target_precompile_headers(vellmoor_test_pch_wx PRIVATE ${VELLMOOR_PCH_TEST} ${VELLMOOR_PCH_STD} <wx/wx.h>)
+endfunction()
+
+# vellmoor_test_use_pch(TARGET plain|wx)
+function(vellmoor_test_use_pch target kind)
+  if(VELLMOOR_PCH)
+    target_precompile_headers(${target} REUSE_FROM vellmoor_test_pch_${kind})
+  endif()
 endfunction()
 
 # vellmoor_test(NAME SOURCES... LIBS ... [WIDGET] [THREADED])
@@ -49,6 +89,11 @@ function(vellmoor_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   vellmoor_unoptimised(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(ARG_WIDGET OR ARG_LIBS MATCHES "_wx(;|$)")
+    vellmoor_test_use_pch(${name} wx)
+  else()
+    vellmoor_test_use_pch(${name} plain)
+  endif()
   if(ARG_WIDGET)
     # Widget tests share one X server, and with it the clipboard, the
     # primary selection and the keyboard focus: two of them at once could
