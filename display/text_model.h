@@ -203,6 +203,13 @@ class kesl_text_model {
   // skips them when `out` is null) and moves the cursor past them; fewer at
   // the end of the stored text. Returns how many.
   size_t read_stored(stream_cursor& at, char* out, size_t count) const;
+  // The cursor at the end of the stored text, where the next byte will go.
+  stream_cursor stored_end() const {
+    return lines_.empty() ? stream_cursor{} : stream_cursor{lines_.size() - 1, lines_.back().length};
+  }
+  // Tabs expanded to blanks since the model was made (never reset), so that
+  // a caller can tell whether its text was stored exactly as given.
+  uint64_t tabs_expanded() const { return tabs_expanded_; }
 
   // ---- scrolling ----
   // The operations return true when the scroll state changed (the owner
@@ -324,11 +331,14 @@ class kesl_text_model {
   kesl_segmented_array<kesl_textctrl_render_line> wraps_;
   // The open line's colour runs, packed as behind a complete line.
   std::string open_runs_;
+  // Whether the last line still waits for its line feed.
+  bool line_open_ = false;
   size_t open_run_count_ = 0;
   size_t open_run_start_ = 0;
   uint32_t open_run_rgb_ = 0;
   size_t column_ = 0;
   uint64_t stored_bytes_ = 0;
+  uint64_t tabs_expanded_ = 0;
   bool skip_leading_newlines_ = true;
   // Width of the open row, except for its last `unmeasured_` bytes.
   int64_t open_row_width_ = 0;
@@ -345,6 +355,7 @@ class kesl_text_model {
   bool line_wrap_ = true;
 
   kesl_color foreground_{255, 255, 255};
+  uint32_t foreground_rgb_ = 0xffffff;  // foreground_ packed as the runs store it
   kesl_color base_background_{0, 0, 0};
   kesl_color background_{0, 0, 0};
 
