@@ -236,13 +236,12 @@ size_t put_varint(char* out, size_t value) {
 }  // namespace
 
 void kesl_text_model::add_run(size_t start, uint32_t rgb) {
-  if (open_run_count_ > 0) {
-    char delta[10];
-    open_runs_.append(delta, put_varint(delta, start - open_run_start_));
-  }
-  open_runs_.push_back(static_cast<char>(rgb >> 16));
-  open_runs_.push_back(static_cast<char>(rgb >> 8));
-  open_runs_.push_back(static_cast<char>(rgb));
+  char run[10 + 3];
+  const size_t n = open_run_count_ > 0 ? put_varint(run, start - open_run_start_) : 0;
+  run[n] = static_cast<char>(rgb >> 16);
+  run[n + 1] = static_cast<char>(rgb >> 8);
+  run[n + 2] = static_cast<char>(rgb);
+  open_runs_.append(run, n + 3);
   open_run_start_ = start;
   open_run_rgb_ = rgb;
   ++open_run_count_;

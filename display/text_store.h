@@ -84,7 +84,19 @@ class kesl_text_arena {
   // `open_text` (null for none yet) and holds `open_length` bytes, and returns
   // where they go. `open_text` is updated when the open text had to move.
   // Returns null when the size cannot be represented.
-  char* grow_open(char*& open_text, size_t open_length, size_t count);
+  char* grow_open(char*& open_text, size_t open_length, size_t count) {
+    // Almost always the block has room: only the rare move is out of line.
+    if (!blocks_.empty()) {
+      block& current = blocks_.back();
+      if (current.size - current.used >= count) {
+        char* place = current.bytes.get() + current.used;
+        if (!open_text) open_text = place;
+        current.used += count;
+        return place;
+      }
+    }
+    return grow_into_new_block(open_text, open_length, count);
+  }
   void release();
   size_t memory_bytes() const;
   // Bytes handed out and still held by the blocks' contents.
@@ -92,5 +104,6 @@ class kesl_text_arena {
 
  private:
   using block = kesl_byte_block;
+  char* grow_into_new_block(char*& open_text, size_t open_length, size_t count);
   std::vector<block> blocks_;
 };
