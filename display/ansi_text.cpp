@@ -195,7 +195,7 @@ void kesl_ansi_text::flush_scratch() {
   const size_t length = static_cast<size_t>(scratch_length_);
   scratch_[length] = '\0';
   scratch_length_ = 0;
-  display_text(scratch_, length);
+  show_text(scratch_, length, true);
 }
 
 // ESC c: normal white, and the old text scrolled out of sight.
@@ -286,7 +286,9 @@ void kesl_ansi_text::display_text(const char* text) {
   display_text(text, std::strlen(text));
 }
 
-void kesl_ansi_text::display_text(const char* text, size_t length) {
+void kesl_ansi_text::display_text(const char* text, size_t length) { show_text(text, length, false); }
+
+void kesl_ansi_text::show_text(const char* text, size_t length, bool one_line) {
   if (length > 0) {
     refresh_palette();
     if (pending_length_ == 0) {
@@ -313,7 +315,8 @@ void kesl_ansi_text::display_text(const char* text, size_t length) {
     lent = model && model->stored_bytes() - model_start == length && model->tabs_expanded() == tabs_before;
   }
   if (length > 0) add_to_pending(text, length, lent, model_start, model_cursor);
-  feed_line_buffer(text, length);
+  if (one_line) feed_one_line(text, length);
+  else feed_line_buffer(text, length);
 }
 
 // A run longer than a record continues in the next record, so nothing of it
@@ -393,6 +396,20 @@ void kesl_ansi_text::feed_line_buffer(const char* text, size_t length) {
     line_.clear();
     text = feed + 1;
   }
+  feeding_line_buffer = false;
+}
+
+// The same for text with a line feed at most at its end, without a search.
+void kesl_ansi_text::feed_one_line(const char* text, size_t length) {
+  if (feeding_line_buffer || length == 0) return;
+  const bool line_end = text[length - 1] == '\n';
+  const size_t body = length - (line_end ? 1 : 0);
+  const size_t room = line_capacity - line_.size();
+  line_.append(text, body < room ? body : room);
+  if (!line_end) return;
+  feeding_line_buffer = true;
+  line_completed(line_.c_str());
+  line_.clear();
   feeding_line_buffer = false;
 }
 

@@ -153,7 +153,11 @@ class kesl_ansi_text {
   void add_to_pending(const char* text, size_t length, bool lent, uint64_t model_start,
                       kesl_text_model::stream_cursor model_cursor);
   void copy_pending_from_model();
+  // display_text(), told whether the text holds a line feed at most as its
+  // last byte (as the parser's pieces do).
+  void show_text(const char* text, size_t length, bool one_line);
   void feed_line_buffer(const char* text, size_t length);
+  void feed_one_line(const char* text, size_t length);
   void replay(kesl_compact_render_list::position from);
   kesl_render_list_walk all_records();
   static kesl_color rgb_color(uint32_t rgb) {
