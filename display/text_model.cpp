@@ -236,7 +236,7 @@ size_t put_varint(char* out, size_t value) {
 }  // namespace
 
 void kesl_text_model::add_run(size_t start, uint32_t rgb) {
-  char run[10 + 3];
+  char run[kesl_small_append_buffer::max_append];
   const size_t n = open_run_count_ > 0 ? put_varint(run, start - open_run_start_) : 0;
   run[n] = static_cast<char>(rgb >> 16);
   run[n + 1] = static_cast<char>(rgb >> 8);
@@ -330,8 +330,7 @@ void kesl_text_model::clear_locked() {
   arena_.release();
   lines_.release();
   wraps_.release();
-  open_runs_.clear();
-  open_runs_.shrink_to_fit();
+  open_runs_.release();
   line_open_ = false;
   open_run_count_ = 0;
   open_run_start_ = 0;

@@ -330,7 +330,7 @@ class kesl_text_model {
   // the first row of its source line and follows from the line's index.
   kesl_segmented_array<kesl_textctrl_render_line> wraps_;
   // The open line's colour runs, packed as behind a complete line.
-  std::string open_runs_;
+  kesl_small_append_buffer open_runs_;
   // Whether the last line still waits for its line feed.
   bool line_open_ = false;
   size_t open_run_count_ = 0;

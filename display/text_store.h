@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -106,4 +107,40 @@ class kesl_text_arena {
   using block = kesl_byte_block;
   char* grow_into_new_block(char*& open_text, size_t open_length, size_t count);
   std::vector<block> blocks_;
+};
+
+// The open line's packed colour runs: bytes added a few at a time, often
+// enough that each addition must cost no more than a fixed-size copy.
+class kesl_small_append_buffer {
+ public:
+  static constexpr size_t max_append = 16;
+
+  // Adds `count` bytes (at most max_append) from `bytes`, which must be
+  // readable for max_append bytes.
+  void append(const char* bytes, size_t count) {
+    if (capacity_ - size_ < max_append) grow();
+    std::memcpy(bytes_.get() + size_, bytes, max_append);
+    size_ += count;
+  }
+  const char* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  void clear() { size_ = 0; }
+  void release() {
+    bytes_.reset();
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  void grow() {
+    const size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
+    std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
+    bytes_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
