@@ -301,20 +301,18 @@ void kesl_ansi_text::show_text(const char* text, size_t length, bool one_line) {
   }
   bool lent = false;
   uint64_t model_start = 0;
-  kesl_text_model::stream_cursor model_cursor;
   if (!suspended_) {
     const kesl_text_model* model = output_kept_text();
     uint64_t tabs_before = 0;
     if (model) {
       model_start = model->stored_bytes();
-      model_cursor = model->stored_end();
       tabs_before = model->tabs_expanded();
     }
     output_text(text, length);
     // Stored exactly as given: nothing dropped, no tab expanded.
     lent = model && model->stored_bytes() - model_start == length && model->tabs_expanded() == tabs_before;
   }
-  if (length > 0) add_to_pending(text, length, lent, model_start, model_cursor);
+  if (length > 0) add_to_pending(text, length, lent, model_start);
   if (one_line) feed_one_line(text, length);
   else feed_line_buffer(text, length);
 }
@@ -322,8 +320,7 @@ void kesl_ansi_text::show_text(const char* text, size_t length, bool one_line) {
 // A run longer than a record continues in the next record, so nothing of it
 // is lost from logs or from a replay after suspension. Text the model holds
 // exactly is not copied: the record will lend it from there.
-void kesl_ansi_text::add_to_pending(const char* text, size_t length, bool lent, uint64_t model_start,
-                                    kesl_text_model::stream_cursor model_cursor) {
+void kesl_ansi_text::add_to_pending(const char* text, size_t length, bool lent, uint64_t model_start) {
   while (length > 0) {
     size_t room = run_capacity - pending_length_;
     if (room == 0) {
@@ -334,7 +331,6 @@ void kesl_ansi_text::add_to_pending(const char* text, size_t length, bool lent, 
     if (pending_length_ == 0) {
       pending_lent_ = lent;
       pending_model_start_ = model_start;
-      pending_model_cursor_ = model_cursor;
     } else if (pending_lent_ && (!lent || model_start != pending_model_start_ + pending_length_)) {
       copy_pending_from_model();
     }
@@ -342,10 +338,7 @@ void kesl_ansi_text::add_to_pending(const char* text, size_t length, bool lent, 
     pending_length_ += take;
     text += take;
     length -= take;
-    if (lent && length > 0) {
-      model_start += take;
-      if (const kesl_text_model* model = output_kept_text()) model->read_stored(model_cursor, nullptr, take);
-    }
+    model_start += take;
   }
 }
 
@@ -354,8 +347,11 @@ void kesl_ansi_text::add_to_pending(const char* text, size_t length, bool lent, 
 void kesl_ansi_text::copy_pending_from_model() {
   const kesl_text_model* model = output_kept_text();
   pending_.resize(pending_length_);
-  kesl_text_model::stream_cursor at = pending_model_cursor_;
-  const size_t copied = model ? model->read_stored(at, pending_.data(), pending_length_) : 0;
+  size_t copied = 0;
+  if (model) {
+    kesl_text_model::stream_cursor at = model->cursor_at(pending_model_start_);
+    copied = model->read_stored(at, pending_.data(), pending_length_);
+  }
   pending_.resize(copied);
   pending_length_ = copied;
   pending_lent_ = false;

@@ -150,8 +150,7 @@ class kesl_ansi_text {
   void render_flush();
   // `lent`: the view's model stored the text exactly as given, from
   // `model_start` of its stored bytes on.
-  void add_to_pending(const char* text, size_t length, bool lent, uint64_t model_start,
-                      kesl_text_model::stream_cursor model_cursor);
+  void add_to_pending(const char* text, size_t length, bool lent, uint64_t model_start);
   void copy_pending_from_model();
   // display_text(), told whether the text holds a line feed at most as its
   // last byte (as the parser's pieces do).
@@ -194,7 +193,6 @@ class kesl_ansi_text {
   // where in its stored bytes.
   bool pending_lent_ = false;
   uint64_t pending_model_start_ = 0;
-  kesl_text_model::stream_cursor pending_model_cursor_;
 
   kesl_compact_render_list records_;
   // Changes of the records (appends and clears), so that the linked copy is

@@ -677,6 +677,17 @@ bool kesl_text_model::flash_tick() {
   return !flashes_.empty();
 }
 
+kesl_text_model::stream_cursor kesl_text_model::cursor_at(uint64_t offset) const {
+  // The lines' lengths add up to the stored bytes.
+  uint64_t line_start = stored_bytes_;
+  for (size_t line = lines_.size(); line > 0;) {
+    --line;
+    line_start -= lines_[line].length;
+    if (line_start <= offset) return {line, static_cast<size_t>(offset - line_start)};
+  }
+  return {};
+}
+
 size_t kesl_text_model::read_stored(stream_cursor& at, char* out, size_t count) const {
   size_t done = 0;
   while (done < count && at.line < lines_.size()) {

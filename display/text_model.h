@@ -203,10 +203,9 @@ class kesl_text_model {
   // skips them when `out` is null) and moves the cursor past them; fewer at
   // the end of the stored text. Returns how many.
   size_t read_stored(stream_cursor& at, char* out, size_t count) const;
-  // The cursor at the end of the stored text, where the next byte will go.
-  stream_cursor stored_end() const {
-    return lines_.empty() ? stream_cursor{} : stream_cursor{lines_.size() - 1, lines_.back().length};
-  }
+  // The cursor at stored byte `offset` (at most stored_bytes()), found from
+  // the end: the cost grows with the lines stored after it.
+  stream_cursor cursor_at(uint64_t offset) const;
   // Tabs expanded to blanks since the model was made (never reset), so that
   // a caller can tell whether its text was stored exactly as given.
   uint64_t tabs_expanded() const { return tabs_expanded_; }
