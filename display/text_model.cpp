@@ -236,12 +236,13 @@ size_t put_varint(char* out, size_t value) {
 }  // namespace
 
 void kesl_text_model::add_run(size_t start, uint32_t rgb) {
-  char run[kesl_small_append_buffer::max_append];
+  static_assert(kesl_small_append_buffer::max_append >= 10 + 3, "a run is at most a 10-byte distance and a colour");
+  char* run = open_runs_.tail();
   const size_t n = open_run_count_ > 0 ? put_varint(run, start - open_run_start_) : 0;
   run[n] = static_cast<char>(rgb >> 16);
   run[n + 1] = static_cast<char>(rgb >> 8);
   run[n + 2] = static_cast<char>(rgb);
-  open_runs_.append(run, n + 3);
+  open_runs_.append(n + 3);
   open_run_start_ = start;
   open_run_rgb_ = rgb;
   ++open_run_count_;

@@ -110,18 +110,18 @@ class kesl_text_arena {
 };
 
 // The open line's packed colour runs: bytes added a few at a time, often
-// enough that each addition must cost no more than a fixed-size copy.
+// enough that they are written straight into place, not copied there.
 class kesl_small_append_buffer {
  public:
   static constexpr size_t max_append = 16;
 
-  // Adds `count` bytes (at most max_append) from `bytes`, which must be
-  // readable for max_append bytes.
-  void append(const char* bytes, size_t count) {
+  // Room for up to max_append bytes after the last; append() keeps those
+  // written there.
+  char* tail() {
     if (capacity_ - size_ < max_append) grow();
-    std::memcpy(bytes_.get() + size_, bytes, max_append);
-    size_ += count;
+    return bytes_.get() + size_;
   }
+  void append(size_t count) { size_ += count; }
   const char* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
