@@ -216,7 +216,13 @@ void kesl_text_model::add_text(const char* bytes, size_t count) {
   // they could reach it, were they all of the widest character.
   unmeasured_ += count;
   const int64_t room = wrap_width_ - 1 - open_row_width_;
-  if (room >= 0 && (widest_char_ == 0 || unmeasured_ <= static_cast<size_t>(room / widest_char_))) return;
+  // unmeasured * widest <= room says the same as unmeasured <= room / widest
+  // without a division; widths are at most 1 << 16, so the product cannot
+  // overflow below the bound, and above it the bytes are simply measured.
+  if (room >= 0 &&
+      (widest_char_ == 0 || (unmeasured_ < (size_t{1} << 40) &&
+                             unmeasured_ * static_cast<size_t>(widest_char_) <= static_cast<size_t>(room))))
+    return;
   open_row_width_ += text_width(line.text + line.length - unmeasured_, unmeasured_);
   unmeasured_ = 0;
   if (open_row_width_ >= wrap_width_) break_open_row();
