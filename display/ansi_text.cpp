@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/atomic_file.h"
+#include "core/byte_scan.h"
 #include "core/log.h"
 
 namespace {
@@ -35,6 +36,22 @@ constexpr std::array<byte_action, 256> make_actions(bool tilde) {
 
 constexpr std::array<byte_action, 256> ansi_actions = make_actions(false);
 constexpr std::array<byte_action, 256> tilde_actions = make_actions(true);
+
+// Bytes that end a stretch of plain text.
+constexpr std::array<bool, 256> make_run_ends(const std::array<byte_action, 256>& actions) {
+  std::array<bool, 256> ends{};
+  for (int c = 0; c < 256; ++c) ends[c] = actions[c] != byte_action::collect;
+  return ends;
+}
+
+constexpr std::array<bool, 256> ansi_run_ends = make_run_ends(ansi_actions);
+constexpr std::array<bool, 256> tilde_run_ends = make_run_ends(tilde_actions);
+
+// Printable ASCII never ends a stretch; the tilde does in tilde text.
+uint64_t may_end_ansi_run(uint64_t word) {
+  return kesl_byte_scan::any_below(word, 28) | kesl_byte_scan::any_above(word, 126);
+}
+uint64_t may_end_tilde_run(uint64_t word) { return may_end_ansi_run(word) | kesl_byte_scan::any_equal(word, '~'); }
 
 // Guards the line buffer against a line_completed() that shows text itself.
 bool feeding_line_buffer = false;
@@ -77,8 +94,10 @@ void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
         {
           const size_t room = static_cast<size_t>(scratch_capacity - scratch_length_);
           const size_t limit = length - i < room ? length : i + room;
-          size_t end = i + 1;
-          while (end < limit && actions[static_cast<unsigned char>(data[end])] == byte_action::collect) ++end;
+          const char* const stop =
+              tilde ? kesl_byte_scan::find_stop(data + i + 1, data + limit, tilde_run_ends, may_end_tilde_run)
+                    : kesl_byte_scan::find_stop(data + i + 1, data + limit, ansi_run_ends, may_end_ansi_run);
+          const size_t end = static_cast<size_t>(stop - data);
           std::memcpy(scratch_ + scratch_length_, data + i, end - i);
           scratch_length_ += static_cast<int>(end - i);
           if (scratch_length_ >= scratch_capacity) flush_scratch();
@@ -176,7 +195,7 @@ void kesl_ansi_text::flush_scratch() {
   const size_t length = static_cast<size_t>(scratch_length_);
   scratch_[length] = '\0';
   scratch_length_ = 0;
-  display_text(scratch_, length);
+  show_text(scratch_, length, true);
 }
 
 // ESC c: normal white, and the old text scrolled out of sight.
@@ -241,7 +260,7 @@ void kesl_ansi_text::process_color_state_change() {
 void kesl_ansi_text::pick_current_color(int slot) {
   palette_generation_ = kesl_ansi_palette_generation();
   current_rgb_ = kesl_ansi_current_palette().pick(slot, flags_);
-  if (pending_.empty()) {
+  if (pending_length_ == 0) {
     pending_flags_ = flags_;
     pending_color_code_ = color_code_;
     pending_rgb_ = current_rgb_;
@@ -260,17 +279,6 @@ void kesl_ansi_text::refresh_palette() {
   if (kesl_ansi_current_palette().pick(slot, flags_) != before) pick_current_color(slot);
 }
 
-kesl_color kesl_ansi_text::rgb_color(uint32_t rgb) {
-  return kesl_color(static_cast<int32_t>(rgb >> 16), static_cast<int32_t>((rgb >> 8) & 255),
-                    static_cast<int32_t>(rgb & 255));
-}
-
-// The view has one background for all its text, so reverse video darkens
-// all of it until the flags change.
-kesl_color kesl_ansi_text::background_for(int flags) {
-  return flags == KESL_ANSI_REVERSE ? reverse_background : kesl_color(0, 0, 0);
-}
-
 // ---------------------------------------------------------- showing text
 
 void kesl_ansi_text::display_text(const char* text) {
@@ -278,10 +286,12 @@ void kesl_ansi_text::display_text(const char* text) {
   display_text(text, std::strlen(text));
 }
 
-void kesl_ansi_text::display_text(const char* text, size_t length) {
+void kesl_ansi_text::display_text(const char* text, size_t length) { show_text(text, length, false); }
+
+void kesl_ansi_text::show_text(const char* text, size_t length, bool one_line) {
   if (length > 0) {
     refresh_palette();
-    if (pending_.empty()) {
+    if (pending_length_ == 0) {
       pending_flags_ = flags_;
       pending_color_code_ = color_code_;
       pending_rgb_ = current_rgb_;
@@ -293,50 +303,74 @@ void kesl_ansi_text::display_text(const char* text, size_t length) {
   uint64_t model_start = 0;
   if (!suspended_) {
     const kesl_text_model* model = output_kept_text();
-    if (model) model_start = model->stored_bytes();
+    uint64_t tabs_before = 0;
+    if (model) {
+      model_start = model->stored_bytes();
+      tabs_before = model->tabs_expanded();
+    }
     output_text(text, length);
     // Stored exactly as given: nothing dropped, no tab expanded.
-    lent = model && model->stored_bytes() - model_start == length && !std::memchr(text, '\t', length);
+    lent = model && model->stored_bytes() - model_start == length && model->tabs_expanded() == tabs_before;
   }
   if (length > 0) add_to_pending(text, length, lent, model_start);
-  feed_line_buffer(text, length);
+  if (one_line) feed_one_line(text, length);
+  else feed_line_buffer(text, length);
 }
 
 // A run longer than a record continues in the next record, so nothing of it
-// is lost from logs or from a replay after suspension.
+// is lost from logs or from a replay after suspension. Text the model holds
+// exactly is not copied: the record will lend it from there.
 void kesl_ansi_text::add_to_pending(const char* text, size_t length, bool lent, uint64_t model_start) {
   while (length > 0) {
-    size_t room = run_capacity - pending_.size();
+    size_t room = run_capacity - pending_length_;
     if (room == 0) {
       render_flush();
       room = run_capacity;
     }
     const size_t take = length < room ? length : room;
-    if (pending_.empty()) {
+    if (pending_length_ == 0) {
       pending_lent_ = lent;
       pending_model_start_ = model_start;
-    } else if (!lent || model_start != pending_model_start_ + pending_.size()) {
-      pending_lent_ = false;
+    } else if (pending_lent_ && (!lent || model_start != pending_model_start_ + pending_length_)) {
+      copy_pending_from_model();
     }
-    pending_.append(text, take);
+    if (!pending_lent_) pending_.append(text, take);
+    pending_length_ += take;
     text += take;
     length -= take;
     model_start += take;
   }
 }
 
+// The pending run can no longer be lent: it takes its own copy of the text
+// stored so far.
+void kesl_ansi_text::copy_pending_from_model() {
+  const kesl_text_model* model = output_kept_text();
+  pending_.resize(pending_length_);
+  size_t copied = 0;
+  if (model) {
+    kesl_text_model::stream_cursor at = model->cursor_at(pending_model_start_);
+    copied = model->read_stored(at, pending_.data(), pending_length_);
+  }
+  pending_.resize(copied);
+  pending_length_ = copied;
+  pending_lent_ = false;
+}
+
 void kesl_ansi_text::render_flush() {
-  if (pending_.empty()) {
+  if (pending_length_ == 0) {
     kesl_log_at(2, "kesl_ansi_display - render_flush() - temp space was empty, WTF?\n");
     return;
   }
-  if (pending_lent_ && pending_model_start_ >= records_.lent_end()) {
-    records_.append_lent(pending_model_start_, pending_.size(), pending_rgb_, pending_flags_, pending_color_code_);
+  if (pending_lent_ && pending_model_start_ < records_.lent_end()) copy_pending_from_model();
+  if (pending_lent_) {
+    records_.append_lent(pending_model_start_, pending_length_, pending_rgb_, pending_flags_, pending_color_code_);
   } else {
     records_.append(pending_.data(), pending_.size(), pending_rgb_, pending_flags_, pending_color_code_);
   }
   ++records_changes_;
   pending_.clear();
+  pending_length_ = 0;
   pending_lent_ = false;
   pending_flags_ = flags_;
   pending_color_code_ = color_code_;
@@ -361,12 +395,27 @@ void kesl_ansi_text::feed_line_buffer(const char* text, size_t length) {
   feeding_line_buffer = false;
 }
 
+// The same for text with a line feed at most at its end, without a search.
+void kesl_ansi_text::feed_one_line(const char* text, size_t length) {
+  if (feeding_line_buffer || length == 0) return;
+  const bool line_end = text[length - 1] == '\n';
+  const size_t body = length - (line_end ? 1 : 0);
+  const size_t room = line_capacity - line_.size();
+  line_.append(text, body < room ? body : room);
+  if (!line_end) return;
+  feeding_line_buffer = true;
+  line_completed(line_.c_str());
+  line_.clear();
+  feeding_line_buffer = false;
+}
+
 void kesl_ansi_text::line_completed(const char*) {}
 
 // ------------------------------------------------------ the whole display
 
 void kesl_ansi_text::clear_all() {
   pending_.clear();
+  pending_length_ = 0;
   line_.clear();
   pending_lent_ = false;
   records_.clear();
@@ -384,7 +433,7 @@ void kesl_ansi_text::suspend_updates() {
     kesl_log_at(2, "Error in kesl_ansi_display::suspend_updates(), updates already suspended.\n");
     return;
   }
-  if (!pending_.empty()) render_flush();
+  if (pending_length_ > 0) render_flush();
   saved_position_ = records_.end();
   saved_position_valid_ = true;
   suspended_ = true;
@@ -395,7 +444,7 @@ void kesl_ansi_text::resume_updates() {
     kesl_log_at(2, "Error in kesl_ansi_display::resume_updates(), updates not suspended.\n");
     return;
   }
-  if (!pending_.empty()) render_flush();
+  if (pending_length_ > 0) render_flush();
   suspended_ = false;
   if (!saved_position_valid_) {
     output_clear();
@@ -423,7 +472,7 @@ void kesl_ansi_text::replay(kesl_compact_render_list::position from) {
 // ------------------------------------------------------------------- logs
 
 const kesl_render_list_store& kesl_ansi_text::render_list() {
-  if (!pending_.empty()) render_flush();
+  if (pending_length_ > 0) render_flush();
   if (linked_changes_ != records_changes_) {
     linked_.clear();
     records_.for_each(kesl_compact_render_list::begin(), output_kept_text(), [this](const kesl_render_list& r) {
@@ -439,7 +488,7 @@ const kesl_render_list_store& kesl_ansi_text::render_list() {
 
 // Every record, the pending run flushed first, without a linked copy.
 kesl_render_list_walk kesl_ansi_text::all_records() {
-  if (!pending_.empty()) render_flush();
+  if (pending_length_ > 0) render_flush();
   return [this](const kesl_render_list_visitor& visit) {
     return records_.for_each(kesl_compact_render_list::begin(), output_kept_text(), visit);
   };

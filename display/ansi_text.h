@@ -151,11 +151,23 @@ class kesl_ansi_text {
   // `lent`: the view's model stored the text exactly as given, from
   // `model_start` of its stored bytes on.
   void add_to_pending(const char* text, size_t length, bool lent, uint64_t model_start);
+  void copy_pending_from_model();
+  // display_text(), told whether the text holds a line feed at most as its
+  // last byte (as the parser's pieces do).
+  void show_text(const char* text, size_t length, bool one_line);
   void feed_line_buffer(const char* text, size_t length);
+  void feed_one_line(const char* text, size_t length);
   void replay(kesl_compact_render_list::position from);
   kesl_render_list_walk all_records();
-  static kesl_color rgb_color(uint32_t rgb);
-  static kesl_color background_for(int flags);
+  static kesl_color rgb_color(uint32_t rgb) {
+    return kesl_color(static_cast<int32_t>(rgb >> 16), static_cast<int32_t>((rgb >> 8) & 255),
+                      static_cast<int32_t>(rgb & 255));
+  }
+  // The view has one background for all its text, so reverse video darkens
+  // all of it until the flags change.
+  static kesl_color background_for(int flags) {
+    return flags == KESL_ANSI_REVERSE ? reverse_background : kesl_color(0, 0, 0);
+  }
 
   parse_state state_ = parse_state::normal;
   int escape_substate_ = 0;
@@ -174,6 +186,8 @@ class kesl_ansi_text {
   int pending_flags_ = 0;
   int pending_color_code_ = 0;
   uint32_t pending_rgb_ = 0;
+  // The pending run's length, and its text unless the view's model lends it.
+  size_t pending_length_ = 0;
   std::string pending_;
   // Whether the view's model holds the pending run's text exactly, and from
   // where in its stored bytes.

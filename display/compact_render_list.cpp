@@ -66,11 +66,12 @@ void kesl_compact_render_list::append(const char* text, size_t length, uint32_t 
 
 void kesl_compact_render_list::append_lent(uint64_t model_start, size_t length, uint32_t rgb, int flags,
                                            int color_code) {
-  char header[max_header_bytes];
+  // Written in place: the room a header could need is taken, the rest given back.
+  char* const header = reserve(max_header_bytes);
   size_t n = put_attributes(header, kind_lent, rgb, flags, color_code);
   n += put_varint(header + n, length);
   n += put_varint(header + n, model_start > lent_end_ ? model_start - lent_end_ : 0);
-  std::memcpy(reserve(n), header, n);
+  blocks_.back().used -= max_header_bytes - n;
   lent_end_ = (model_start > lent_end_ ? model_start : lent_end_) + length;
   header_bytes_ += n;
   ++count_;

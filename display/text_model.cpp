@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/byte_scan.h"
 #include "core/log.h"
 #include "display/text_url.h"
 
@@ -31,6 +32,9 @@ constexpr std::array<bool, 256> ends_plain_run = [] {
   table['\t'] = table['\n'] = table['\r'] = true;
   return table;
 }();
+
+// All three lie below 14, which printable text never does.
+uint64_t may_end_plain_run(uint64_t word) { return kesl_byte_scan::any_below(word, '\r' + 1); }
 
 }  // namespace
 
@@ -156,26 +160,31 @@ void kesl_text_model::append_text(const char* text, size_t length) {
 }
 
 void kesl_text_model::append_locked(const char* text, size_t length) {
-  size_t i = 0;
-  while (i < length) {
-    size_t j = i;
-    while (j < length && !ends_plain_run[static_cast<unsigned char>(text[j])]) ++j;
-    if (j > i) {
-      add_text(text + i, j - i);
-      column_ += j - i;
+  const char* at = text;
+  const char* const end = text + length;
+  while (at < end) {
+    const char* stop = kesl_byte_scan::find_stop(at, end, ends_plain_run, may_end_plain_run);
+    if (stop == end) {
+      add_text(at, static_cast<size_t>(end - at));
+      column_ += static_cast<size_t>(end - at);
+      return;
     }
-    if (j == length) break;
-    const char c = text[j];
-    if (c == '\t') {
+    if (*stop == '\t') {
+      if (stop > at) {
+        add_text(at, static_cast<size_t>(stop - at));
+        column_ += static_cast<size_t>(stop - at);
+      }
       const size_t target = column_ / tab_width * tab_width + tab_width;
       add_blanks(target - column_);
       column_ = target;
+      ++tabs_expanded_;
     } else {
-      add_text(&text[j], 1);
+      // A line end takes no room, so it goes in with the text before it.
+      add_text(at, static_cast<size_t>(stop + 1 - at));
       column_ = 0;
-      if (c == '\n') end_line();
+      if (*stop == '\n') end_line();
     }
-    i = j + 1;
+    at = stop + 1;
   }
 }
 
@@ -190,22 +199,30 @@ bool kesl_text_model::line_closed(size_t line) const {
 }
 
 void kesl_text_model::add_text(const char* bytes, size_t count) {
-  if (lines_.empty() || line_closed(lines_.size() - 1)) lines_.push_back({});
+  if (!line_open_) {
+    lines_.push_back({});
+    line_open_ = true;
+  }
   kesl_textctrl_source_line& line = lines_.back();
   char* place = arena_.grow_open(line.text, line.length, count);
   if (!place) return;
   std::memcpy(place, bytes, count);
-  const uint32_t rgb = pack(foreground_);
-  if (open_run_count_ == 0 || open_run_rgb_ != rgb) add_run(line.length, rgb);
+  if (open_run_count_ == 0 || open_run_rgb_ != foreground_rgb_) add_run(line.length, foreground_rgb_);
   line.length += count;
   stored_bytes_ += count;
-  if (line.text[line.length - 1] == '\n') close_runs(line);
+  if (bytes[count - 1] == '\n') close_runs(line);
   if (!line_wrap_) return;
   // Most rows never come near the width: new bytes are measured only once
   // they could reach it, were they all of the widest character.
   unmeasured_ += count;
   const int64_t room = wrap_width_ - 1 - open_row_width_;
-  if (room >= 0 && (widest_char_ == 0 || unmeasured_ <= static_cast<size_t>(room / widest_char_))) return;
+  // unmeasured * widest <= room says the same as unmeasured <= room / widest
+  // without a division; widths are at most 1 << 16, so the product cannot
+  // overflow below the bound, and above it the bytes are simply measured.
+  if (room >= 0 &&
+      (widest_char_ == 0 || (unmeasured_ < (size_t{1} << 40) &&
+                             unmeasured_ * static_cast<size_t>(widest_char_) <= static_cast<size_t>(room))))
+    return;
   open_row_width_ += text_width(line.text + line.length - unmeasured_, unmeasured_);
   unmeasured_ = 0;
   if (open_row_width_ >= wrap_width_) break_open_row();
@@ -225,13 +242,13 @@ size_t put_varint(char* out, size_t value) {
 }  // namespace
 
 void kesl_text_model::add_run(size_t start, uint32_t rgb) {
-  if (open_run_count_ > 0) {
-    char delta[10];
-    open_runs_.append(delta, put_varint(delta, start - open_run_start_));
-  }
-  open_runs_.push_back(static_cast<char>(rgb >> 16));
-  open_runs_.push_back(static_cast<char>(rgb >> 8));
-  open_runs_.push_back(static_cast<char>(rgb));
+  static_assert(kesl_small_append_buffer::max_append >= 10 + 3, "a run is at most a 10-byte distance and a colour");
+  char* run = open_runs_.tail();
+  const size_t n = open_run_count_ > 0 ? put_varint(run, start - open_run_start_) : 0;
+  run[n] = static_cast<char>(rgb >> 16);
+  run[n + 1] = static_cast<char>(rgb >> 8);
+  run[n + 2] = static_cast<char>(rgb);
+  open_runs_.append(n + 3);
   open_run_start_ = start;
   open_run_rgb_ = rgb;
   ++open_run_count_;
@@ -247,6 +264,7 @@ void kesl_text_model::close_runs(kesl_textctrl_source_line& line) {
   if (place) {
     std::memcpy(place, count, count_bytes);
     std::memcpy(place + count_bytes, open_runs_.data(), open_runs_.size());
+    line_open_ = false;
   } else {
     // Only a size past any real memory gets here; an empty line needs no runs.
     stored_bytes_ -= line.length;
@@ -319,8 +337,8 @@ void kesl_text_model::clear_locked() {
   arena_.release();
   lines_.release();
   wraps_.release();
-  open_runs_.clear();
-  open_runs_.shrink_to_fit();
+  open_runs_.release();
+  line_open_ = false;
   open_run_count_ = 0;
   open_run_start_ = 0;
   open_row_width_ = 0;
@@ -395,6 +413,7 @@ void kesl_text_model::set_line_wrap(bool on) {
 
 void kesl_text_model::set_text_colors(const kesl_color& foreground, const kesl_color& background) {
   foreground_ = foreground;
+  foreground_rgb_ = pack(foreground);
   base_background_ = background;
   background_ = background;
   row_cache_.reset();
@@ -405,7 +424,7 @@ void kesl_text_model::set_text_colors(const kesl_color& foreground, const kesl_c
 size_t kesl_text_model::row_count() const {
   // Every line's first row, its continuations, and the empty row waiting
   // for text after a complete line.
-  const bool waiting = lines_.empty() || line_closed(lines_.size() - 1);
+  const bool waiting = !line_open_;
   return lines_.size() + wraps_.size() + (waiting ? 1 : 0);
 }
 
@@ -663,6 +682,17 @@ bool kesl_text_model::flash_tick() {
   background_ = flashes_.tick(base_background_);
   row_cache_.reset();
   return !flashes_.empty();
+}
+
+kesl_text_model::stream_cursor kesl_text_model::cursor_at(uint64_t offset) const {
+  // The lines' lengths add up to the stored bytes.
+  uint64_t line_start = stored_bytes_;
+  for (size_t line = lines_.size(); line > 0;) {
+    --line;
+    line_start -= lines_[line].length;
+    if (line_start <= offset) return {line, static_cast<size_t>(offset - line_start)};
+  }
+  return {};
 }
 
 size_t kesl_text_model::read_stored(stream_cursor& at, char* out, size_t count) const {

@@ -203,6 +203,12 @@ class kesl_text_model {
   // skips them when `out` is null) and moves the cursor past them; fewer at
   // the end of the stored text. Returns how many.
   size_t read_stored(stream_cursor& at, char* out, size_t count) const;
+  // The cursor at stored byte `offset` (at most stored_bytes()), found from
+  // the end: the cost grows with the lines stored after it.
+  stream_cursor cursor_at(uint64_t offset) const;
+  // Tabs expanded to blanks since the model was made (never reset), so that
+  // a caller can tell whether its text was stored exactly as given.
+  uint64_t tabs_expanded() const { return tabs_expanded_; }
 
   // ---- scrolling ----
   // The operations return true when the scroll state changed (the owner
@@ -323,12 +329,15 @@ class kesl_text_model {
   // the first row of its source line and follows from the line's index.
   kesl_segmented_array<kesl_textctrl_render_line> wraps_;
   // The open line's colour runs, packed as behind a complete line.
-  std::string open_runs_;
+  kesl_small_append_buffer open_runs_;
+  // Whether the last line still waits for its line feed.
+  bool line_open_ = false;
   size_t open_run_count_ = 0;
   size_t open_run_start_ = 0;
   uint32_t open_run_rgb_ = 0;
   size_t column_ = 0;
   uint64_t stored_bytes_ = 0;
+  uint64_t tabs_expanded_ = 0;
   bool skip_leading_newlines_ = true;
   // Width of the open row, except for its last `unmeasured_` bytes.
   int64_t open_row_width_ = 0;
@@ -345,6 +354,7 @@ class kesl_text_model {
   bool line_wrap_ = true;
 
   kesl_color foreground_{255, 255, 255};
+  uint32_t foreground_rgb_ = 0xffffff;  // foreground_ packed as the runs store it
   kesl_color base_background_{0, 0, 0};
   kesl_color background_{0, 0, 0};
 

@@ -3,16 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-char* kesl_text_arena::grow_open(char*& open_text, size_t open_length, size_t count) {
-  if (!blocks_.empty()) {
-    block& current = blocks_.back();
-    if (current.size - current.used >= count) {
-      char* place = current.bytes.get() + current.used;
-      if (!open_text) open_text = place;
-      current.used += count;
-      return place;
-    }
-  }
+char* kesl_text_arena::grow_into_new_block(char*& open_text, size_t open_length, size_t count) {
   if (count > SIZE_MAX / 4 - open_length) return nullptr;
   const size_t needed = open_length + count;
   const size_t size = std::max(block_bytes, needed < block_bytes / 4 ? block_bytes : needed * 2);

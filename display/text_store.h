@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -84,7 +85,19 @@ class kesl_text_arena {
   // `open_text` (null for none yet) and holds `open_length` bytes, and returns
   // where they go. `open_text` is updated when the open text had to move.
   // Returns null when the size cannot be represented.
-  char* grow_open(char*& open_text, size_t open_length, size_t count);
+  char* grow_open(char*& open_text, size_t open_length, size_t count) {
+    // Almost always the block has room: only the rare move is out of line.
+    if (!blocks_.empty()) {
+      block& current = blocks_.back();
+      if (current.size - current.used >= count) {
+        char* place = current.bytes.get() + current.used;
+        if (!open_text) open_text = place;
+        current.used += count;
+        return place;
+      }
+    }
+    return grow_into_new_block(open_text, open_length, count);
+  }
   void release();
   size_t memory_bytes() const;
   // Bytes handed out and still held by the blocks' contents.
@@ -92,5 +105,42 @@ class kesl_text_arena {
 
  private:
   using block = kesl_byte_block;
+  char* grow_into_new_block(char*& open_text, size_t open_length, size_t count);
   std::vector<block> blocks_;
+};
+
+// The open line's packed colour runs: bytes added a few at a time, often
+// enough that they are written straight into place, not copied there.
+class kesl_small_append_buffer {
+ public:
+  static constexpr size_t max_append = 16;
+
+  // Room for up to max_append bytes after the last; append() keeps those
+  // written there.
+  char* tail() {
+    if (capacity_ - size_ < max_append) grow();
+    return bytes_.get() + size_;
+  }
+  void append(size_t count) { size_ += count; }
+  const char* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  void clear() { size_ = 0; }
+  void release() {
+    bytes_.reset();
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  void grow() {
+    const size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
+    std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
+    bytes_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };

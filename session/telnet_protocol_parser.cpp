@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/byte_scan.h"
 #include "core/log.h"
 
 namespace {
@@ -23,6 +24,11 @@ constexpr std::array<bool, 256> ends_plain_text = [] {
   ends[telnet_iac] = true;
   return ends;
 }();
+
+uint64_t may_end_plain_text(uint64_t word) {
+  using namespace kesl_byte_scan;
+  return any_below(word, bell + 1) | any_equal(word, ';') | any_equal(word, telnet_iac);
+}
 
 // A start or end tag begins while a name of its kind is still pending.
 void warn_if_pending(const char* pending_name, const char* kind) {
@@ -72,10 +78,25 @@ void telnet_protocol_parser::append_text(char c) {
 }
 
 std::size_t telnet_protocol_parser::append_plain_run(const char* data, std::size_t from, std::size_t length) {
-  std::size_t end = from;
-  while (end < length && !ends_plain_text[static_cast<unsigned char>(data[end])]) ++end;
+  const char* const stop = kesl_byte_scan::find_stop(data + from, data + length, ends_plain_text, may_end_plain_text);
+  const std::size_t end = static_cast<std::size_t>(stop - data);
+  std::size_t at = from;
+  if (text_length_ == 0) {
+    // Text that would be shown as it stands goes straight from the block, in
+    // the same pieces: whole buffers of it, and the rest when what ends the
+    // run (the block's end, a bell, a semicolon, a telnet command) shows the
+    // text anyway. Only a dropped NUL lets the buffer fill on past it.
+    while (end - at >= static_cast<std::size_t>(text_buffer)) {
+      sink_->show_game_text(data + at, static_cast<std::size_t>(text_buffer));
+      at += text_buffer;
+    }
+    if (at < end && (end == length || data[end] != 0)) {
+      sink_->show_game_text(data + at, end - at);
+      at = end;
+    }
+  }
   // Flushed whenever the buffer fills, exactly as byte by byte.
-  for (std::size_t at = from; at < end;) {
+  while (at < end) {
     const std::size_t room = static_cast<std::size_t>(text_buffer - text_length_);
     const std::size_t take = end - at < room ? end - at : room;
     std::memcpy(text_ + text_length_, data + at, take);

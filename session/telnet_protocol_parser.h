@@ -62,8 +62,9 @@ class telnet_protocol_parser {
  private:
   void flush();
   void append_text(char c);
-  // Appends the plain text from `from` up to the next byte with a meaning
-  // of its own; returns where that run ends.
+  // Takes the plain text from `from` up to the next byte with a meaning of
+  // its own, shown in the pieces byte-by-byte buffering would give; returns
+  // where that run ends.
   std::size_t append_plain_run(const char* data, std::size_t from, std::size_t length);
   // One byte in the current state; `block` is only quoted in a warning.
   void step(unsigned char c, const char* block, std::size_t block_length);

@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         lent_case{"cleared_while_suspended", {"old\n", "|suspend", "|clear", "new\n", "|resume", "newer\n"}},
         lent_case{"a_run_open_across_a_suspension", {"start of", "|suspend", " the run\n", "|resume", " end\n"}},
         lent_case{"reset_screen", {"text\n", esc + "c", "after the reset\n"}},
+        lent_case{"a_lent_run_continued_by_a_tab", {"lines one\nand two ", "then\ta tab\n", "after\n"}},
+        lent_case{"a_run_past_a_record_continued_by_a_tab", {esc + "[35m" + long_run(), "tab\there\n", "x\n"}},
+        lent_case{"a_lent_run_continued_while_suspended", {"open ", "|suspend", "line\n", "|resume", "next\n"}},
         lent_case{"high_bytes_and_controls", {"caf\xc3\xa9\r\n", std::string("nul\0byte\n", 9), "~tilde~\n"}}),
     [](const ::testing::TestParamInfo<lent_case>& info) { return std::string(info.param.name); });
 
