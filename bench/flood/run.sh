@@ -111,15 +111,23 @@ trap 'exit 143' TERM
 "$demo" --port 0 --flood-on-connect "$lines" --log "$work/demo.log" >"$work/demo.out" &
 demo_pid=$!
 
-port=""
-for _ in $(seq 1 $((start_timeout_s * 10))); do
-  line=$(head -n 1 "$work/demo.out" 2>/dev/null || true)
-  case "$line" in
-    "listening on "*) port=${line##*:}; break ;;
-  esac
-  kill -0 "$demo_pid" 2>/dev/null || break
-  sleep 0.1
-done
+# first_line_after FILE PID PREFIX: waits for the process to write a first
+# line starting with PREFIX and prints the rest of it; prints nothing if the
+# process ends or the time runs out first.
+first_line_after() {
+  local line
+  for _ in $(seq 1 $((start_timeout_s * 10))); do
+    line=$(head -n 1 "$1" 2>/dev/null || true)
+    case "$line" in
+      "$3"*) echo "${line#"$3"}"; return ;;
+    esac
+    kill -0 "$2" 2>/dev/null || return
+    sleep 0.1
+  done
+}
+
+port=$(first_line_after "$work/demo.out" "$demo_pid" "listening on ")
+port=${port##*:}
 if [ -z "$port" ]; then
   echo "flood: the demo world did not start" >&2
   cat "$work/demo.log" >&2 2>/dev/null
@@ -131,15 +139,7 @@ speech_env=()
 if [ -n "$speech_sink" ]; then
   "$speech_sink" >"$work/speech.out" 2>&1 &
   speech_pid=$!
-  address=""
-  for _ in $(seq 1 $((start_timeout_s * 10))); do
-    line=$(head -n 1 "$work/speech.out" 2>/dev/null || true)
-    case "$line" in
-      "speech service on "*) address=${line#speech service on }; break ;;
-    esac
-    kill -0 "$speech_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  address=$(first_line_after "$work/speech.out" "$speech_pid" "speech service on ")
   if [ -z "$address" ]; then
     echo "flood: the speech sink did not start" >&2
     cat "$work/speech.out" >&2 2>/dev/null
