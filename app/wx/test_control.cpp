@@ -22,6 +22,7 @@
 #include "app/wx/test_control_buttons.h"
 #include "app/wx/test_control_menus.h"
 #include "app/wx/test_control_channels.h"
+#include "app/wx/test_control_log_save.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
@@ -198,6 +199,7 @@ void type_line(kesl_mw& window, std::string_view text) {
 
 void run_line(kesl_mw& window, std::string_view line) {
   if (kesl_test_control_menu_line(window, line)) return;
+  if (kesl_test_control_log_save_line(window, line)) return;
   if (line.substr(0, 5) == "type ") {
     type_line(window, line.substr(5));
   } else if (line.substr(0, 5) == "dump ") {
