@@ -21,6 +21,8 @@ constexpr int step_ms = 8000;
 // The game clock stands still, so nothing arrives that the test did not ask for.
 constexpr int clock_minute = 600;
 constexpr const char* room_exits = "[Exits: north east south west]";
+constexpr const char* welcome_line = "                 the demo world";
+constexpr const char* password_hint = "(Any password will do in the demo world; it is neither shown nor kept.)";
 constexpr const char* coloured_line = "  try the client's coloured text, status bars, direction buttons and hints.";
 
 // What the client says for a line it reads back.
@@ -111,29 +113,31 @@ TEST_F(ClientReviewAndFind, FindLocksTheViewOnTheMatchAndEscapeLetsItFollowAgain
   EXPECT_EQ(e2e_field(dump, "view_following"), "1");
 
   // "//find": "demo world" is on the welcome screen and, newer, in the
-  // password hint. Up steps to older matches; past the oldest the current
-  // match stays and the line says so.
+  // password hint (and in the echoed command, a line of the display too).
+  // Up steps to older matches up to the oldest; past it the current match
+  // stays and the line says so; Down steps to the newer one again.
   ASSERT_TRUE(send_and_wait("type //find demo world", [](const std::string& d) {
     return e2e_field(d, "find_open") == "1" && !e2e_field(d, "find_current").empty();
   }));
   EXPECT_EQ(e2e_field(dump, "view_following"), "0");
-  ASSERT_TRUE(send_and_wait("key up", [](const std::string& d) {
-    return e2e_field(d, "find_current").find("(Any password will do in the demo world") != std::string::npos;
-  }));
-  ASSERT_TRUE(send_and_wait("key up", [](const std::string& d) {
-    return e2e_field(d, "find_current") == "                 the demo world";
-  }));
+  bool passed_the_hint = e2e_field(dump, "find_current") == password_hint;
+  for (int step = 0; step < 3 && e2e_field(dump, "find_current") != welcome_line; ++step) {
+    const std::string was = e2e_field(dump, "find_current");
+    ASSERT_TRUE(send_and_wait("key up", [&](const std::string& d) { return e2e_field(d, "find_current") != was; }));
+    passed_the_hint = passed_the_hint || e2e_field(dump, "find_current") == password_hint;
+  }
+  ASSERT_EQ(e2e_field(dump, "find_current"), welcome_line) << dump;
+  EXPECT_TRUE(passed_the_hint);
   before = speech.spoken().size();
   ASSERT_TRUE(run.send_control("key up"));
   EXPECT_TRUE(run.wait_until([&] { return heard_since(before, "No more matches."); }, step_ms))
       << ::testing::PrintToString(speech.spoken());
   dump = run.dump();
-  EXPECT_EQ(e2e_field(dump, "find_current"), "                 the demo world");
+  EXPECT_EQ(e2e_field(dump, "find_current"), welcome_line);
   EXPECT_EQ(e2e_field(dump, "view_following"), "0");
   // Down steps back to the newer match.
-  ASSERT_TRUE(send_and_wait("key down", [](const std::string& d) {
-    return e2e_field(d, "find_current").find("(Any password will do in the demo world") != std::string::npos;
-  }));
+  ASSERT_TRUE(
+      send_and_wait("key down", [](const std::string& d) { return e2e_field(d, "find_current") == password_hint; }));
 
   ASSERT_TRUE(send_and_wait("key escape", [](const std::string& d) { return e2e_field(d, "find_open") == "0"; }));
   EXPECT_EQ(e2e_field(dump, "view_following"), "1");
