@@ -22,6 +22,8 @@
 #include "app/wx/test_control_buttons.h"
 #include "app/wx/test_control_menus.h"
 #include "app/wx/test_control_channels.h"
+#include "app/wx/test_control_log_save.h"
+#include "app/wx/test_control_reading.h"
 #include "core/log.h"
 #include "display/wx/ansi_display.h"
 #include "display/wx/command_line_input.h"
@@ -198,6 +200,8 @@ void type_line(kesl_mw& window, std::string_view text) {
 
 void run_line(kesl_mw& window, std::string_view line) {
   if (kesl_test_control_menu_line(window, line)) return;
+  if (kesl_test_control_log_save_line(window, line)) return;
+  if (kesl_test_control_reading_line(window, line)) return;
   if (line.substr(0, 5) == "type ") {
     type_line(window, line.substr(5));
   } else if (line.substr(0, 5) == "dump ") {
@@ -256,6 +260,7 @@ std::string kesl_test_control_dump_text(kesl_mw& window) {
   out += kesl_test_control_menu_dump(window);
   out += kesl_test_control_dump_buttons(window);
   out += kesl_test_control_channel_dump(window);
+  out += kesl_test_control_reading_dump(window);
   out += "text\n";
   if (kesl_main_ansi_display* display = window.main_display()) {
     const kesl_text_model& model = display->model();

@@ -53,6 +53,8 @@
 //                 app/wx/test_control_menus.h
 //   click for the game buttons and popups, and their dump lines:
 //                 test_control_buttons.h
+//   savelog:      test_control_log_save.h
+//   key, and the dump's find and review lines: test_control_reading.h
 // Unknown lines and lines longer than the limit are logged and ignored.
 
 #include <string>

@@ -133,9 +133,11 @@ TEST(ClientAgainstScriptedWorld, WhatAServerSaysAsItClosesComesBeforeTheDisconne
   world.close_clients("player quit");
   ASSERT_TRUE(run.wait_dump([](const std::string& d) { return e2e_shows(d, disconnected_hint); }, step_ms, &dump))
       << dump;
-  const auto farewell = dump.find("Farewell, Arwen.");
+  // In the display's text: the dump's header may quote lines of it too.
+  const std::string text = dump.substr(dump.find("\ntext\n"));
+  const auto farewell = text.find("Farewell, Arwen.");
   ASSERT_NE(farewell, std::string::npos) << dump;
-  EXPECT_LT(farewell, dump.find(disconnected_hint)) << dump;
+  EXPECT_LT(farewell, text.find(disconnected_hint)) << dump;
   EXPECT_EQ(e2e_count(dump, disconnected_hint), 1) << dump;
   EXPECT_EQ(e2e_field(dump, "session_state"), "0");
   EXPECT_EQ(e2e_field(dump, "title"), "Vellmoor");

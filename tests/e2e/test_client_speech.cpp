@@ -11,32 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "config/character_config.h"
 #include "speech/speech_text.h"
 #include "tests/speech/scripted_speech_server.h"
 #include "tests/e2e/client_harness.h"
+#include "tests/e2e/speech_character.h"
 #include "tools/demo/demo_world.h"
 
 namespace {
 
 constexpr int start_ms = 15000;
 constexpr int step_ms = 8000;
-
-void write_file(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// The character Aldo played before, with speech switched on.
-void returning_player_with_speech(const e2e_client_harness& run) {
-  const std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
-  write_file(run.config_dir() + "/vellmoor.cfg",
-             xml + "<system_config_list>\n  <curr_config>Aldo</curr_config>\n</system_config_list>\n");
-  character_config aldo;
-  aldo.set_name("Aldo");
-  aldo.set(kesl_config_key::speech_output, 1);
-  write_file(run.config_dir() + "/char_configs/Aldo.cfg", aldo.xml_text());
-}
 
 // The welcome screen's lines as speech says them, in order.
 std::vector<std::string> welcome_as_spoken() {
@@ -61,7 +45,7 @@ TEST(ClientSpeech, AReturningPlayerHearsTheWelcomeInOrderAndNeverThePassword) {
   scripted_speech_server speech;
   ASSERT_TRUE(speech.listening());
   e2e_client_harness run;
-  returning_player_with_speech(run);
+  e2e_returning_player_with_speech(run, "Aldo");
   run.add_client_environment("SPEECHD_ADDRESS=" + speech.address());
   ASSERT_TRUE(run.start_world());
   ASSERT_TRUE(run.start_client(run.world_port()));
@@ -104,7 +88,7 @@ TEST(ClientSpeech, AReturningPlayerHearsTheWelcomeInOrderAndNeverThePassword) {
 
 TEST(ClientSpeech, AMissingServiceCostsOneLineAndTheGameGoesOn) {
   e2e_client_harness run;
-  returning_player_with_speech(run);
+  e2e_returning_player_with_speech(run, "Aldo");
   run.add_client_environment("SPEECHD_ADDRESS=unix_socket:" + run.root() + "/no-speech-here");
   std::string dump;
   ASSERT_TRUE(run.start_at_name_prompt(&dump));
