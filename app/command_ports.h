@@ -64,8 +64,10 @@ class kesl_command_window_port {
 class kesl_reading_port {
  public:
   virtual ~kesl_reading_port() = default;
-  // Opens the find line over the main display; a non-empty text is searched at once.
-  virtual void open_find(const std::string& /*text*/) {}
+  // Opens the find line over the main display; a non-empty text is searched
+  // at once. `typed_line` is the command that asked for it, as the player
+  // typed it, or empty: the search starts above that command's echo.
+  virtual void open_find(const std::string& /*text*/, const std::string& /*typed_line*/) {}
   virtual void review(kesl_review_move /*move*/) {}
   virtual void command_typed() {}
   // The player switched speech on or off by command or key (also when it was

@@ -157,7 +157,7 @@ bool kesl_key_hooks::control_key(const kesl_key_press& key) {
       }
       return true;
     case 'D': erase_and_send(break_text); return true;
-    case 'F': ports_.reading->open_find(std::string()); return true;
+    case 'F': ports_.reading->open_find(std::string(), std::string()); return true;
     case 'K': ports_.input->erase(); return true;
     case 'M': toggle_feature(1); return true;
     case 'P': toggle_feature(3); return true;

@@ -156,7 +156,7 @@ bool kesl_command_processor::run_client_command(const char* text) {
                                                                         : kesl_speech_switch::reader);
       break;
     case kesl_client_command::find:
-      ports_.reading->open_find(words.argument);
+      ports_.reading->open_find(words.argument, text);
       break;
   }
   return true;

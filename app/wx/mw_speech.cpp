@@ -141,7 +141,27 @@ void kesl_mw_speech::say_now(const std::string& text) {
 
 void kesl_mw_speech::command_typed() { feed_.command_typed(); }
 
-void kesl_mw_speech::open_find(const std::string& text) { find_line_->open(text); }
+namespace {
+
+// The line just above the echo of `typed_line` (">//find word<"), which is
+// among the newest few (a separator line may follow it): where a search
+// opened by that command starts. The end of the scrollback when there is no
+// echo, as with local echo off.
+size_t line_above_echo(const kesl_source_lines& lines, const std::string& typed_line) {
+  const std::string echo = ">" + typed_line + "<";
+  const size_t count = lines.line_count();
+  for (size_t back = 1; back <= 3 && back < count; ++back)
+    if (lines.line_text(count - back) == echo) return count - back - 1;
+  return kesl_scrollback_search::end_of_scrollback;
+}
+
+}  // namespace
+
+void kesl_mw_speech::open_find(const std::string& text, const std::string& typed_line) {
+  // Without this, "//find word" would first find the command's own echo.
+  find_line_->open(text, typed_line.empty() ? kesl_scrollback_search::end_of_scrollback
+                                            : line_above_echo(lines_, typed_line));
+}
 
 void kesl_mw_speech::review(kesl_review_move move) {
   const kesl_review_result result = review_.move(move);

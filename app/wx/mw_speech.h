@@ -64,7 +64,7 @@ class kesl_mw_speech : public kesl_component, public kesl_reading_port, private 
   void after_pass();
 
   // kesl_reading_port
-  void open_find(const std::string& text) override;
+  void open_find(const std::string& text, const std::string& typed_line) override;
   void review(kesl_review_move move) override;
   void command_typed() override;
   void speech_switched(bool on) override;

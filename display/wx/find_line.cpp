@@ -56,7 +56,8 @@ void kesl_find_line::on_view_size(wxSizeEvent& event) {
   event.Skip();
 }
 
-void kesl_find_line::open(const std::string& text) {
+void kesl_find_line::open(const std::string& text, size_t origin_line) {
+  origin_ = origin_line;
   view_.model().add_highlighter(&highlighter_);
   if (!IsShown()) {
     Show();
@@ -86,7 +87,7 @@ void kesl_find_line::close() {
 void kesl_find_line::text_changed() {
   const wxCharBuffer typed = field_->GetValue().To8BitData();
   const std::string text(typed.data() ? typed.data() : "", typed.length());
-  search_.start(text);
+  search_.start(text, false, origin_);
   if (text.empty()) {
     set_notice({});
     view_.refresh();

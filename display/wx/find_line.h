@@ -46,8 +46,10 @@ class kesl_find_line : public wxPanel {
   void set_hooks(hooks hooks) { hooks_ = std::move(hooks); }
 
   // Shows the line with the keyboard focus in its field. A non-empty text
-  // replaces the field's text and is searched at once.
-  void open(const std::string& text = {});
+  // replaces the field's text and is searched at once. Until the line
+  // closes, each search starts at `origin_line`: older matches first, from
+  // the line before it.
+  void open(const std::string& text = {}, size_t origin_line = kesl_scrollback_search::end_of_scrollback);
   void close();
   bool is_open() const { return IsShown(); }
 
@@ -71,6 +73,7 @@ class kesl_find_line : public wxPanel {
   kesl_textctrl& view_;
   kesl_text_model_lines lines_;
   kesl_scrollback_search search_;
+  size_t origin_ = kesl_scrollback_search::end_of_scrollback;
   kesl_search_highlighter highlighter_;
   wxStaticText* label_ = nullptr;
   wxTextCtrl* field_ = nullptr;

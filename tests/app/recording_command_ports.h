@@ -135,7 +135,7 @@ class recording_command_popups : public kesl_popups_port, public call_recorder {
 class recording_command_reading : public kesl_reading_port, public call_recorder {
  public:
   using call_recorder::call_recorder;
-  void open_find(const std::string& text) override { record("find '" + text + "'"); }
+  void open_find(const std::string& text, const std::string&) override { record("find '" + text + "'"); }
   void review(kesl_review_move move) override { record("review " + std::to_string(static_cast<int>(move))); }
   void command_typed() override { record("command typed"); }
   void speech_switched(bool on) override { record(on ? "speech switched on" : "speech switched off"); }

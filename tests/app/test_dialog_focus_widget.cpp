@@ -139,7 +139,7 @@ TEST_F(dialog_focus_test, every_confirmation_gives_the_focus_back_on_cancel_and_
 }
 
 TEST_F(dialog_focus_test, the_find_line_gives_the_focus_back_when_escape_closes_it) {
-  window->speech().open_find("");
+  window->speech().open_find("", "");
   kesl_find_line& find = window->speech().find_line();
   ASSERT_TRUE(find.is_open());
   EXPECT_EQ(wxWindow::FindFocus(), find.field());

@@ -231,7 +231,7 @@ TEST_F(speech_widget, the_find_line_speaks_what_it_finds_and_gives_the_focus_bac
   show("A brass key.\nA locked door.\n");
   speech->after_pass();
   port->clear();
-  speech->open_find("KEY");
+  speech->open_find("KEY", "");
   EXPECT_TRUE(speech->find_line().is_open());
   EXPECT_EQ(port->log(), (lines{"cancel", "say message A brass key."}));
   speech->find_line().field()->SetValue("silver");
@@ -239,4 +239,35 @@ TEST_F(speech_widget, the_find_line_speaks_what_it_finds_and_gives_the_focus_bac
   speech->find_line().close();
   EXPECT_EQ(focus_returns, 1);
   EXPECT_TRUE(display->is_following());
+}
+
+TEST_F(speech_widget, a_find_typed_as_a_command_starts_above_its_own_echo) {
+  struct echo_case {
+    const char* name;
+    const char* echo;  // as the command line writes it after the world's text
+  };
+  const echo_case cases[] = {
+      {"echo the newest line", "\n>//find key<"},
+      {"echo followed by a separator", "\n>//find key<\n--------"},
+  };
+  speech_on();
+  for (const echo_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display->clear_all();
+    show(std::string("A brass key.\nA locked door.\n> ") + c.echo);
+    speech->after_pass();
+    port->clear();
+    speech->open_find("key", "//find key");
+    ASSERT_FALSE(port->spoken_texts().empty());
+    EXPECT_EQ(port->spoken_texts().back(), "A brass key.");
+    speech->find_line().close();
+  }
+  // Opened by its key, the find line searches everything from the newest
+  // line, the echo of the last command included.
+  port->clear();
+  speech->open_find("", "");
+  speech->find_line().field()->SetValue("key");
+  ASSERT_FALSE(port->spoken_texts().empty());
+  EXPECT_EQ(port->spoken_texts().back(), ">//find key<");
+  speech->find_line().close();
 }
