@@ -3,11 +3,11 @@
 // arrive and spoken once per main-loop pass (flush), in order, with the
 // "text" priority. A flood is spoken once it is over, cut to its newest
 // lines after the count of those skipped (one utterance, a line each), and
-// first stops what is still queued: the player wants to hear where the game is now, not a minute
-// behind it. While the flood goes on nothing is said (speaking each pass
-// would only restart the count every few milliseconds, and cost the flood
-// its pace), unless it goes on so long that the player would think the game
-// silent.
+// first stops what is still queued: the player wants to hear where the game
+// is now, not a minute behind it. While the flood goes on nothing is said
+// (speaking each pass would only restart the count every few milliseconds,
+// and cost the flood its pace), unless it goes on so long that the player
+// would think the game silent.
 //
 // Collecting costs little: only the newest lines of a pass are kept, and
 // their text is worked out at the flush.

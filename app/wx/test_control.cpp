@@ -237,9 +237,9 @@ std::string kesl_test_control_dump_text(kesl_mw& window) {
   out += "title " + std::string(window.GetTitle().utf8_str()) + "\n";
   const bool hidden = window.input_window() && window.input_window()->editor() &&
                       window.input_window()->editor()->hidden_input();
-  out += std::string("hidden_input ") + (hidden ? "1" : "0") + "\n";
+  out += std::string("hidden_input ") + kesl_test_control_flag(hidden) + "\n";
   kesl_mw_audio& audio = window.audio();
-  out += std::string("audio_output ") + (audio_output_running() ? "1" : "0") + "\n";
+  out += std::string("audio_output ") + kesl_test_control_flag(audio_output_running()) + "\n";
   out += "sounds_queued " + std::to_string(audio.sounds_queued()) + "\n";
   for (const kesl_mw_audio::channel_state& channel : audio.music_channels())
     out += "music_channel " + channel.name + " " + (channel.current_file.empty() ? "-" : channel.current_file) + "\n";

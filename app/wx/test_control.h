@@ -66,3 +66,6 @@ void kesl_test_control_poll(kesl_mw& window);
 
 // The dump format above, for the window as it is now.
 std::string kesl_test_control_dump_text(kesl_mw& window);
+
+// How the dump writes a switch: "1" or "0".
+inline std::string kesl_test_control_flag(bool on) { return on ? "1" : "0"; }

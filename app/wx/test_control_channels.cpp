@@ -4,6 +4,7 @@
 
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_channels.h"
+#include "app/wx/test_control.h"
 #include "display/wx/channel_window.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::string kesl_test_control_channel_dump(kesl_mw& window) {
   const kesl_mw_channels* channels = window.channels();
   if (!channels) return {};
   const kesl_channel_window& tabs = channels->window();
-  std::string out = std::string("channel_window ") + (tabs.visible() ? "1" : "0") + "\n";
+  std::string out = std::string("channel_window ") + kesl_test_control_flag(tabs.visible()) + "\n";
   for (kesl_tabbed_window_single_panel* panel : tabs.tabs()) {
     out += "tab " + std::to_string(panel->page) + " " + state_of(tabs, panel) + " " +
            printable(panel->name()) + "\n";

@@ -9,6 +9,7 @@
 
 #include "app/wx/kesl_mw.h"
 #include "app/wx/mw_speech.h"
+#include "app/wx/test_control.h"
 #include "core/log.h"
 #include "display/source_lines.h"
 #include "display/wx/ansi_display.h"
@@ -80,7 +81,6 @@ void press_key(kesl_mw& window, std::string_view keys) {
   if (key_target(window) == target) target->ProcessWindowEvent(up);
 }
 
-std::string flag(bool on) { return on ? "1" : "0"; }
 
 }  // namespace
 
@@ -111,15 +111,15 @@ std::string kesl_test_control_reading_dump(kesl_mw& window) {
   auto line_text = [&](std::size_t line) {
     return line < lines.line_count() ? std::string(lines.line_text(line)) : std::string();
   };
-  std::string out = "view_following " + flag(display->is_following()) + "\n";
+  std::string out = "view_following " + kesl_test_control_flag(display->is_following()) + "\n";
   const kesl_find_line& find = window.speech().find_line();
   const kesl_scrollback_search& search = find.search();
-  out += "find_open " + flag(find.is_open()) + "\n";
+  out += "find_open " + kesl_test_control_flag(find.is_open()) + "\n";
   out += "find_matches " + std::to_string(search.active() ? search.matches_in(0, lines.line_count()).size() : 0) + "\n";
   const auto current = search.current();
   out += "find_current " + (current ? line_text(current->line) : std::string()) + "\n";
   const kesl_review_cursor& review = window.speech().review_cursor();
-  out += "review_following " + flag(review.following()) + "\n";
+  out += "review_following " + kesl_test_control_flag(review.following()) + "\n";
   out += "review_index " + std::to_string(review.line()) + "\n";
   out += "review_line " + line_text(review.line()) + "\n";
   return out;
