@@ -20,7 +20,8 @@ class kesl_ansi_model_text : public kesl_ansi_text {
   void output_clear() override { model_.clear_text(); }
   void output_show_end() override { model_.show_end(); }
   int output_visible_rows() const override { return model_.visible_rows(); }
-  const kesl_text_model* output_kept_text() const override { return &model_; }
+  kesl_text_model* output_model() override { return &model_; }
+  bool line_hook_in_use() const override { return false; }
 
  private:
   kesl_text_model& model_;

@@ -29,25 +29,6 @@ int table_index(int setting) { return setting >= 1 && setting <= 3 ? setting : 0
 
 }  // namespace
 
-uint32_t kesl_ansi_palette::pick(int slot, int flags) const {
-  const int variant = flags == KESL_ANSI_BOLD ? 2 : flags == KESL_ANSI_DIM ? 0 : 1;
-  return rgb[slot * 3 + variant];
-}
-
-int kesl_ansi_color_slot(int color_code) {
-  switch (color_code) {
-    case KESL_ANSI_WHITE: return 0;
-    case KESL_ANSI_RED: return 1;
-    case KESL_ANSI_YELLOW: return 2;
-    case KESL_ANSI_GREEN: return 3;
-    case KESL_ANSI_CYAN: return 4;
-    case KESL_ANSI_BLUE: return 5;
-    case KESL_ANSI_PURPLE: return 6;
-    case KESL_ANSI_DEFAULT: return 7;
-    default: return -1;
-  }
-}
-
 const kesl_ansi_palette& kesl_ansi_palette_for(int setting) { return tables[table_index(setting)]; }
 
 void kesl_ansi_select_palette(int setting) {

@@ -42,12 +42,27 @@ struct kesl_ansi_palette {
 
   // The colour for a palette slot (0 white ... 7 default) under the flags:
   // bold picks bright, else dim picks dim, else normal.
-  uint32_t pick(int slot, int flags) const;
+  uint32_t pick(int slot, int flags) const {
+    const int variant = flags == KESL_ANSI_BOLD ? 2 : flags == KESL_ANSI_DIM ? 0 : 1;
+    return rgb[slot * 3 + variant];
+  }
 };
 
 // Slot of a colour code within a table (0 white, 1 red, 2 yellow, 3 green,
 // 4 cyan, 5 blue, 6 purple, 7 default); -1 for a code that names no colour.
-int kesl_ansi_color_slot(int color_code);
+constexpr int kesl_ansi_color_slot(int color_code) {
+  switch (color_code) {
+    case KESL_ANSI_WHITE: return 0;
+    case KESL_ANSI_RED: return 1;
+    case KESL_ANSI_YELLOW: return 2;
+    case KESL_ANSI_GREEN: return 3;
+    case KESL_ANSI_CYAN: return 4;
+    case KESL_ANSI_BLUE: return 5;
+    case KESL_ANSI_PURPLE: return 6;
+    case KESL_ANSI_DEFAULT: return 7;
+    default: return -1;
+  }
+}
 
 // The table for a setting; any value other than 1..3 gives the default table.
 const kesl_ansi_palette& kesl_ansi_palette_for(int setting);

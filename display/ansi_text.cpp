@@ -47,6 +47,16 @@ constexpr std::array<bool, 256> make_run_ends(const std::array<byte_action, 256>
 constexpr std::array<bool, 256> ansi_run_ends = make_run_ends(ansi_actions);
 constexpr std::array<bool, 256> tilde_run_ends = make_run_ends(tilde_actions);
 
+// Stretches that go straight from the block into the view's model also end
+// at a tab, which the model expands, so that the model never has to look
+// into a stretch again.
+constexpr std::array<bool, 256> with_tab(std::array<bool, 256> ends) {
+  ends['\t'] = true;
+  return ends;
+}
+constexpr std::array<bool, 256> ansi_direct_ends = with_tab(ansi_run_ends);
+constexpr std::array<bool, 256> tilde_direct_ends = with_tab(tilde_run_ends);
+
 // Printable ASCII never ends a stretch; the tilde does in tilde text.
 uint64_t may_end_ansi_run(uint64_t word) {
   return kesl_byte_scan::any_below(word, 28) | kesl_byte_scan::any_above(word, 126);
@@ -78,6 +88,31 @@ void kesl_ansi_text::xdisplay_tilde_text(const char* data, size_t length) {
 }
 
 void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
+  kesl_text_model* const model = suspended_ || batch_ ? nullptr : output_model();
+  if (!model) {
+    parse_block(data, length, tilde);
+    return;
+  }
+  refresh_palette();
+  {
+    kesl_text_model::append_batch batch(*model);
+    struct batch_scope {
+      kesl_ansi_text& display;
+      ~batch_scope() {
+        display.batch_ = nullptr;
+        display.batch_model_ = nullptr;
+      }
+    } scope{*this};
+    batch_ = &batch;
+    batch_model_ = model;
+    line_hook_ = line_hook_in_use();
+    parse_block(data, length, tilde);
+    take_line_from_model(model->stored_bytes());
+  }
+  output_text_added();
+}
+
+void kesl_ansi_text::parse_block(const char* data, size_t length, bool tilde) {
   const std::array<byte_action, 256>& actions = tilde ? tilde_actions : ansi_actions;
   for (size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(data[i]);
@@ -90,6 +125,17 @@ void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
     }
     switch (actions[c]) {
       case byte_action::collect:
+        if (batch_ && c != '\t') {
+          // Into the model straight from the block, with its line feed.
+          const char* const stop =
+              tilde ? kesl_byte_scan::find_stop(data + i + 1, data + length, tilde_direct_ends, may_end_tilde_run)
+                    : kesl_byte_scan::find_stop(data + i + 1, data + length, ansi_direct_ends, may_end_ansi_run);
+          size_t end = static_cast<size_t>(stop - data);
+          if (end < length && data[end] == '\n') ++end;
+          show_run(data + i, end - i);
+          i = end - 1;
+          break;
+        }
         // Plain text usually comes in long stretches: copy them at once.
         {
           const size_t room = static_cast<size_t>(scratch_capacity - scratch_length_);
@@ -108,6 +154,10 @@ void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
         collect('.');
         break;
       case byte_action::line_feed:
+        if (batch_) {
+          show_run(data + i, 1);
+          break;
+        }
         collect('\n');
         flush_scratch();
         break;
@@ -115,6 +165,14 @@ void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
         break;
       case byte_action::escape:
         flush_scratch();
+        if (!tilde) {
+          // Most codes arrive whole: read them at once.
+          const size_t used = read_whole_sgr(data + i + 1, data + length);
+          if (used > 0) {
+            i += used;
+            break;
+          }
+        }
         state_ = parse_state::escape;
         escape_substate_ = 0;
         parameter_ = 0;
@@ -122,6 +180,21 @@ void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
     }
   }
   flush_scratch();
+}
+
+size_t kesl_ansi_text::read_whole_sgr(const char* from, const char* end) {
+  if (from == end || *from != '[') return 0;
+  uint32_t value = 0;
+  for (const char* at = from + 1; at < end; ++at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c == 'm') {
+      process_ansi_m_code(value);
+      return static_cast<size_t>(at + 1 - from);
+    }
+    if (c < '0' || c > '9') return 0;
+    value = add_hex_digit(value, c - '0');
+  }
+  return 0;
 }
 
 void kesl_ansi_text::ansi_escape_byte(unsigned char c) {
@@ -140,8 +213,7 @@ void kesl_ansi_text::ansi_escape_byte(unsigned char c) {
   }
   if (c >= '0' && c <= '9') {
     // The decimal digits are read as hexadecimal: "31" gives 0x31.
-    const uint32_t digit = c - '0';
-    parameter_ = parameter_ > (parameter_limit - digit) / 16 ? parameter_limit : parameter_ * 16 + digit;
+    parameter_ = add_hex_digit(parameter_, c - '0');
     return;
   }
   state_ = parse_state::normal;
@@ -265,7 +337,9 @@ void kesl_ansi_text::pick_current_color(int slot) {
     pending_color_code_ = color_code_;
     pending_rgb_ = current_rgb_;
   }
-  if (!suspended_) output_colors(rgb_color(current_rgb_), background_for(flags_));
+  if (suspended_) return;
+  if (batch_model_) batch_model_->set_text_colors(current_rgb_, background_for(flags_));
+  else output_colors(rgb_color(current_rgb_), background_for(flags_));
 }
 
 // A palette selected since the colour was picked applies to the text that
@@ -288,33 +362,104 @@ void kesl_ansi_text::display_text(const char* text) {
 
 void kesl_ansi_text::display_text(const char* text, size_t length) { show_text(text, length, false); }
 
+// The pending run takes the current attributes, or ends when they changed.
+inline void kesl_ansi_text::start_piece() {
+  if (pending_length_ == 0) {
+    pending_flags_ = flags_;
+    pending_color_code_ = color_code_;
+    pending_rgb_ = current_rgb_;
+  } else if (flags_ != pending_flags_ || current_rgb_ != pending_rgb_) {
+    render_flush();
+  }
+}
+
+// The piece joins the pending run and the line buffer; `lent`: the model
+// stored it exactly, from `model_start` of its stored bytes on.
+inline void kesl_ansi_text::finish_piece(const char* text, size_t length, bool one_line, bool lent,
+                                         uint64_t model_start) {
+  if (length > 0) {
+    // Mostly the text continues the pending run right where the model's
+    // copy of it ends.
+    if (lent && pending_lent_ && pending_length_ > 0 && model_start == pending_model_start_ + pending_length_ &&
+        length <= run_capacity - pending_length_) {
+      pending_length_ += length;
+    } else {
+      add_to_pending(text, length, lent, model_start);
+    }
+  }
+  if (one_line && batch_ && !line_hook_ && lent && length > 0) {
+    // Nobody hears completed lines: the line buffer need only know the
+    // unfinished line once the block is in, and the model holds its text.
+    if (text[length - 1] == '\n') {
+      line_.clear();
+      line_in_model_ = false;
+    } else if (!line_in_model_) {
+      line_in_model_ = true;
+      line_in_model_from_ = model_start;
+    }
+    return;
+  }
+  take_line_from_model(suspended_ || !lent ? stored_before_piece(model_start) : model_start);
+  if (one_line) feed_one_line(text, length);
+  else feed_line_buffer(text, length);
+}
+
+// Where the model's stored bytes ended before this piece: at `model_start`
+// if the piece went into the model, else where they end now.
+uint64_t kesl_ansi_text::stored_before_piece(uint64_t model_start) const {
+  if (!suspended_ && batch_model_) return model_start;
+  return batch_model_ ? batch_model_->stored_bytes() : 0;
+}
+
+// The part of the unfinished line that was left in the model goes into the
+// line buffer: the model's stored bytes from where it started up to `end`.
+void kesl_ansi_text::take_line_from_model(uint64_t end) {
+  if (!line_in_model_) return;
+  line_in_model_ = false;
+  if (!batch_model_ || end <= line_in_model_from_) return;
+  const size_t room = line_capacity - line_.size();
+  const uint64_t wanted = end - line_in_model_from_;
+  const size_t count = wanted < room ? static_cast<size_t>(wanted) : room;
+  const size_t had = line_.size();
+  line_.resize(had + count);
+  kesl_text_model::stream_cursor at = batch_model_->cursor_at(line_in_model_from_);
+  line_.resize(had + batch_model_->read_stored(at, line_.data() + had, count));
+}
+
+void kesl_ansi_text::show_run(const char* text, size_t length) {
+  if (scratch_length_ > 0) flush_scratch();
+  if (suspended_) {
+    show_text(text, length, true);
+    return;
+  }
+  start_piece();
+  const uint64_t model_start = batch_model_->stored_bytes();
+  batch_->append_plain_line_piece(text, length);
+  // Without a tab, only dropped leading line feeds make the model store less.
+  finish_piece(text, length, true, batch_model_->stored_bytes() - model_start == length, model_start);
+}
+
 void kesl_ansi_text::show_text(const char* text, size_t length, bool one_line) {
   if (length > 0) {
-    refresh_palette();
-    if (pending_length_ == 0) {
-      pending_flags_ = flags_;
-      pending_color_code_ = color_code_;
-      pending_rgb_ = current_rgb_;
-    } else if (flags_ != pending_flags_ || current_rgb_ != pending_rgb_) {
-      render_flush();
-    }
+    // A block going into the model checked the palette once, at its start.
+    if (!batch_) refresh_palette();
+    start_piece();
   }
   bool lent = false;
   uint64_t model_start = 0;
   if (!suspended_) {
-    const kesl_text_model* model = output_kept_text();
+    const kesl_text_model* model = batch_ ? batch_model_ : output_model();
     uint64_t tabs_before = 0;
     if (model) {
       model_start = model->stored_bytes();
       tabs_before = model->tabs_expanded();
     }
-    output_text(text, length);
+    if (batch_) batch_->append(text, length);
+    else output_text(text, length);
     // Stored exactly as given: nothing dropped, no tab expanded.
     lent = model && model->stored_bytes() - model_start == length && model->tabs_expanded() == tabs_before;
   }
-  if (length > 0) add_to_pending(text, length, lent, model_start);
-  if (one_line) feed_one_line(text, length);
-  else feed_line_buffer(text, length);
+  finish_piece(text, length, one_line, lent, model_start);
 }
 
 // A run longer than a record continues in the next record, so nothing of it
@@ -345,7 +490,7 @@ void kesl_ansi_text::add_to_pending(const char* text, size_t length, bool lent, 
 // The pending run can no longer be lent: it takes its own copy of the text
 // stored so far.
 void kesl_ansi_text::copy_pending_from_model() {
-  const kesl_text_model* model = output_kept_text();
+  const kesl_text_model* model = batch_ ? batch_model_ : output_model();
   pending_.resize(pending_length_);
   size_t copied = 0;
   if (model) {
@@ -388,7 +533,7 @@ void kesl_ansi_text::feed_line_buffer(const char* text, size_t length) {
     const size_t take = static_cast<size_t>(stop - text) < room ? stop - text : room;
     line_.append(text, take);
     if (!feed) break;
-    line_completed(line_.c_str());
+    complete_line();
     line_.clear();
     text = feed + 1;
   }
@@ -404,9 +549,23 @@ void kesl_ansi_text::feed_one_line(const char* text, size_t length) {
   line_.append(text, body < room ? body : room);
   if (!line_end) return;
   feeding_line_buffer = true;
-  line_completed(line_.c_str());
+  complete_line();
   line_.clear();
   feeding_line_buffer = false;
+}
+
+void kesl_ansi_text::complete_line() {
+  if (!batch_ || !line_hook_) {
+    line_completed(line_.c_str());
+    return;
+  }
+  kesl_text_model::append_batch* const batch = batch_;
+  kesl_text_model* const model = batch_model_;
+  batch_ = nullptr;
+  batch_model_ = nullptr;
+  batch->unlocked([this] { line_completed(line_.c_str()); });
+  batch_ = batch;
+  batch_model_ = model;
 }
 
 void kesl_ansi_text::line_completed(const char*) {}
@@ -417,6 +576,7 @@ void kesl_ansi_text::clear_all() {
   pending_.clear();
   pending_length_ = 0;
   line_.clear();
+  line_in_model_ = false;
   pending_lent_ = false;
   records_.clear();
   ++records_changes_;
@@ -462,7 +622,7 @@ void kesl_ansi_text::resume_updates() {
 // What is replayed was recorded while suspended, so it holds its own text;
 // a lent record would still read right, as its text is copied out first.
 void kesl_ansi_text::replay(kesl_compact_render_list::position from) {
-  records_.for_each(from, output_kept_text(), [this](const kesl_render_list& r) {
+  records_.for_each(from, output_model(), [this](const kesl_render_list& r) {
     output_colors(kesl_color(r.red, r.green, r.blue), background_for(r.flags));
     output_text(r.text);
     return true;
@@ -475,7 +635,7 @@ const kesl_render_list_store& kesl_ansi_text::render_list() {
   if (pending_length_ > 0) render_flush();
   if (linked_changes_ != records_changes_) {
     linked_.clear();
-    records_.for_each(kesl_compact_render_list::begin(), output_kept_text(), [this](const kesl_render_list& r) {
+    records_.for_each(kesl_compact_render_list::begin(), output_model(), [this](const kesl_render_list& r) {
       const uint32_t rgb = (static_cast<uint32_t>(r.red) << 16) | (static_cast<uint32_t>(r.green) << 8) |
                            static_cast<uint32_t>(r.blue);
       linked_.append(r.text, r.length, rgb, r.flags, r.color_code);
@@ -490,7 +650,7 @@ const kesl_render_list_store& kesl_ansi_text::render_list() {
 kesl_render_list_walk kesl_ansi_text::all_records() {
   if (pending_length_ > 0) render_flush();
   return [this](const kesl_render_list_visitor& visit) {
-    return records_.for_each(kesl_compact_render_list::begin(), output_kept_text(), visit);
+    return records_.for_each(kesl_compact_render_list::begin(), output_model(), visit);
   };
 }
 

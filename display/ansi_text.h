@@ -111,6 +111,12 @@ class kesl_ansi_text {
   // Called with each completed line (without its line feed). Does nothing
   // here.
   virtual void line_completed(const char* line);
+  // Whether line_completed() may do anything. While a block goes straight
+  // into the view's model, the model's lock is let go around each call of
+  // the hook (which may show or clear text); a view whose hook does nothing
+  // says false and keeps the lock. A subclass that overrides
+  // line_completed() must keep this true.
+  virtual bool line_hook_in_use() const { return true; }
   // The text after the last line feed, as line_completed() will be given it
   // once its line feed comes (a prompt waits here for the player's answer).
   const std::string& unfinished_line() const { return line_; }
@@ -126,17 +132,34 @@ class kesl_ansi_text {
   // Moves the view to the newest line, leaving the scroll state as it is.
   virtual void output_show_end() = 0;
   virtual int output_visible_rows() const = 0;
-  // The view's text model, when the view stores its text in one: the render
+  // The view's text model, when the view stores its text in one. The render
   // list then reads the runs the model stored exactly as given back from it
-  // instead of keeping copies. The model's text must change only through
-  // this display (output_text, output_clear).
-  virtual const kesl_text_model* output_kept_text() const { return nullptr; }
+  // instead of keeping copies, and game text goes into the model directly,
+  // a block at a time under one lock, with output_text_added() said after
+  // each block instead of output_text() per piece. The model's text must
+  // change only through this display (output_text, output_clear).
+  virtual kesl_text_model* output_model() { return nullptr; }
+  // A block of text went straight into output_model().
+  virtual void output_text_added() {}
 
  private:
   enum class parse_state { normal, escape };
 
   void parse(const char* data, size_t length, bool tilde);
+  void parse_block(const char* data, size_t length, bool tilde);
+  // Shows a stretch of plain text straight from the block (no tab in it,
+  // a line feed at most as its last byte).
+  void show_run(const char* text, size_t length);
   void ansi_escape_byte(unsigned char c);
+  // Applies a whole "[<digits>m" after ESC that lies within [from, end) and
+  // returns its length; 0, having done nothing, for anything else (the byte
+  // by byte parse then takes it).
+  size_t read_whole_sgr(const char* from, const char* end);
+  // A parameter with one more decimal digit, read as hexadecimal (31 gives
+  // 0x31), held at parameter_limit.
+  static uint32_t add_hex_digit(uint32_t value, uint32_t digit) {
+    return value > (parameter_limit - digit) / 16 ? parameter_limit : value * 16 + digit;
+  }
   // Returns true when the byte after the tilde still has to be handled as
   // ordinary text.
   bool tilde_escape_byte(unsigned char c);
@@ -155,8 +178,14 @@ class kesl_ansi_text {
   // display_text(), told whether the text holds a line feed at most as its
   // last byte (as the parser's pieces do).
   void show_text(const char* text, size_t length, bool one_line);
+  void start_piece();
+  void finish_piece(const char* text, size_t length, bool one_line, bool lent, uint64_t model_start);
   void feed_line_buffer(const char* text, size_t length);
   void feed_one_line(const char* text, size_t length);
+  // Calls line_completed() with the line buffer, outside the model batch.
+  void complete_line();
+  uint64_t stored_before_piece(uint64_t model_start) const;
+  void take_line_from_model(uint64_t end);
   void replay(kesl_compact_render_list::position from);
   kesl_render_list_walk all_records();
   static kesl_color rgb_color(uint32_t rgb) {
@@ -208,4 +237,14 @@ class kesl_ansi_text {
 
   std::string line_;
   bool text_received_ = false;
+  // The view's model and its batch while a block goes straight into it.
+  kesl_text_model* batch_model_ = nullptr;
+  kesl_text_model::append_batch* batch_ = nullptr;
+  // line_hook_in_use(), asked once per block that goes into the model.
+  bool line_hook_ = true;
+  // While a block goes into the model and nobody hears completed lines, the
+  // unfinished line's text from the model's stored byte line_in_model_from_
+  // on is left there, and put into the line buffer when the block is in.
+  bool line_in_model_ = false;
+  uint64_t line_in_model_from_ = 0;
 };

@@ -35,19 +35,14 @@ size_t put_attributes(char* out, unsigned char kind, uint32_t rgb, int flags, in
 
 }  // namespace
 
-// A record never spans two blocks; one too large for a block gets a block
-// of its own.
-char* kesl_compact_render_list::reserve(size_t bytes) {
-  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
-    block fresh;
-    fresh.size = bytes > block_bytes / 4 ? bytes : block_bytes;
-    fresh.bytes = std::make_unique_for_overwrite<char[]>(fresh.size);
-    blocks_.push_back(std::move(fresh));
-  }
-  block& last = blocks_.back();
-  char* at = last.bytes.get() + last.used;
-  last.used += bytes;
-  return at;
+// A record too large for a block gets a block of its own.
+char* kesl_compact_render_list::reserve_in_new_block(size_t bytes) {
+  block fresh;
+  fresh.size = bytes > block_bytes / 4 ? bytes : block_bytes;
+  fresh.bytes = std::make_unique_for_overwrite<char[]>(fresh.size);
+  fresh.used = bytes;
+  blocks_.push_back(std::move(fresh));
+  return blocks_.back().bytes.get();
 }
 
 void kesl_compact_render_list::append(const char* text, size_t length, uint32_t rgb, int flags,
@@ -68,9 +63,16 @@ void kesl_compact_render_list::append_lent(uint64_t model_start, size_t length, 
                                            int color_code) {
   // Written in place: the room a header could need is taken, the rest given back.
   char* const header = reserve(max_header_bytes);
+  const uint64_t skip = model_start > lent_end_ ? model_start - lent_end_ : 0;
   size_t n = put_attributes(header, kind_lent, rgb, flags, color_code);
-  n += put_varint(header + n, length);
-  n += put_varint(header + n, model_start > lent_end_ ? model_start - lent_end_ : 0);
+  if (length < 128 && skip < 128) {
+    // The usual record: a short run right after the last one.
+    header[n++] = static_cast<char>(length);
+    header[n++] = static_cast<char>(skip);
+  } else {
+    n += put_varint(header + n, length);
+    n += put_varint(header + n, skip);
+  }
   blocks_.back().used -= max_header_bytes - n;
   lent_end_ = (model_start > lent_end_ ? model_start : lent_end_) + length;
   header_bytes_ += n;

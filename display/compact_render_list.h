@@ -68,7 +68,19 @@ class kesl_compact_render_list {
   static constexpr size_t block_bytes = 64 * 1024;
   static constexpr size_t max_header_bytes = 6 + 10 + 10;
 
-  char* reserve(size_t bytes);
+  // Room for `bytes` at the end of the list: a record never spans two blocks.
+  char* reserve(size_t bytes) {
+    if (!blocks_.empty()) {
+      block& last = blocks_.back();
+      if (last.size - last.used >= bytes) {
+        char* at = last.bytes.get() + last.used;
+        last.used += bytes;
+        return at;
+      }
+    }
+    return reserve_in_new_block(bytes);
+  }
+  char* reserve_in_new_block(size_t bytes);
   // Decodes the record at `at` into `record`, reading lent text into
   // `scratch` through the model cursor; returns the record's end.
   static const char* decode(const char* at, const kesl_text_model* model, kesl_text_model::stream_cursor& cursor,

@@ -149,6 +149,10 @@ void kesl_text_model::append_text(const char* text) {
 void kesl_text_model::append_text(const char* text, size_t length) {
   if (!text) return;
   std::lock_guard<std::mutex> lock(mutex_);
+  append_piece(text, length);
+}
+
+void kesl_text_model::append_piece(const char* text, size_t length) {
   if (skip_leading_newlines_) {
     while (length > 0 && *text == '\n') {
       ++text;
@@ -198,37 +202,35 @@ bool kesl_text_model::line_closed(size_t line) const {
   return l.length > 0 && l.text[l.length - 1] == '\n';
 }
 
-void kesl_text_model::add_text(const char* bytes, size_t count) {
-  if (!line_open_) {
-    lines_.push_back({});
-    line_open_ = true;
-  }
-  kesl_textctrl_source_line& line = lines_.back();
-  char* place = arena_.grow_open(line.text, line.length, count);
-  if (!place) return;
-  std::memcpy(place, bytes, count);
-  if (open_run_count_ == 0 || open_run_rgb_ != foreground_rgb_) add_run(line.length, foreground_rgb_);
-  line.length += count;
-  stored_bytes_ += count;
-  if (bytes[count - 1] == '\n') close_runs(line);
-  if (!line_wrap_) return;
-  // Most rows never come near the width: new bytes are measured only once
-  // they could reach it, were they all of the widest character.
-  unmeasured_ += count;
-  const int64_t room = wrap_width_ - 1 - open_row_width_;
-  // unmeasured * widest <= room says the same as unmeasured <= room / widest
-  // without a division; widths are at most 1 << 16, so the product cannot
-  // overflow below the bound, and above it the bytes are simply measured.
-  if (room >= 0 &&
-      (widest_char_ == 0 || (unmeasured_ < (size_t{1} << 40) &&
-                             unmeasured_ * static_cast<size_t>(widest_char_) <= static_cast<size_t>(room))))
-    return;
+void kesl_text_model::start_line() {
+  lines_.push_back({});
+  line_open_ = true;
+}
+
+// The open row may have reached the wrap width: measure what was not yet.
+void kesl_text_model::measure_open_row(const kesl_textctrl_source_line& line) {
   open_row_width_ += text_width(line.text + line.length - unmeasured_, unmeasured_);
   unmeasured_ = 0;
   if (open_row_width_ >= wrap_width_) break_open_row();
 }
 
 namespace {
+
+// Most lines have a few runs of a few bytes each: copied without a call.
+void copy_small(char* to, const char* from, size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
+// How many bytes put_varint() writes for `value`.
+size_t varint_size(size_t value) {
+  size_t n = 1;
+  for (; value >= 128; value >>= 7) ++n;
+  return n;
+}
 
 // Writes `value` in 7-bit groups, low first (at most 10 bytes); returns how many.
 size_t put_varint(char* out, size_t value) {
@@ -258,12 +260,11 @@ void kesl_text_model::add_run(size_t start, uint32_t rgb) {
 // count, then the packed runs. The room for them is taken while the line is
 // still the open one; the line feed is already in place.
 void kesl_text_model::close_runs(kesl_textctrl_source_line& line) {
-  char count[10];
-  const size_t count_bytes = put_varint(count, open_run_count_);
+  const size_t count_bytes = varint_size(open_run_count_);
   char* place = arena_.grow_open(line.text, line.length, count_bytes + open_runs_.size());
   if (place) {
-    std::memcpy(place, count, count_bytes);
-    std::memcpy(place + count_bytes, open_runs_.data(), open_runs_.size());
+    put_varint(place, open_run_count_);
+    copy_small(place + count_bytes, open_runs_.data(), open_runs_.size());
     line_open_ = false;
   } else {
     // Only a size past any real memory gets here; an empty line needs no runs.

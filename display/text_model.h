@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -161,6 +162,31 @@ class kesl_text_model {
   // or clear_text() loses its leading line feeds.
   void append_text(const char* text);
   void append_text(const char* text, size_t length);
+  // The pieces of one block of text under one lock, so that a display that
+  // hands a block over piece by piece pays for no lock per piece. While a
+  // batch lives, nothing else may take the model's lock (append_text,
+  // clear_text, painting): it is held.
+  class append_batch {
+   public:
+    explicit append_batch(kesl_text_model& model) : model_(model), lock_(model.mutex_) {}
+    // As append_text(text, length).
+    void append(const char* text, size_t length) { model_.append_piece(text, length); }
+    // The same for a piece known to hold no tab and no carriage return, and
+    // a line feed at most as its last byte: it needs no look at its bytes.
+    void append_plain_line_piece(const char* text, size_t length) { model_.append_plain_line_piece(text, length); }
+    // Lets go of the lock for a call that may take it (a listener that
+    // shows or clears text), and takes it again after.
+    template <typename F>
+    void unlocked(F&& call) {
+      lock_.unlock();
+      call();
+      lock_.lock();
+    }
+
+   private:
+    kesl_text_model& model_;
+    std::unique_lock<std::mutex> lock_;
+  };
   void clear_text();
   void rewrap();
   void set_line_wrap(bool on);
@@ -168,6 +194,15 @@ class kesl_text_model {
   // Foreground of text appended from now on; the background becomes both
   // the base and the current background.
   void set_text_colors(const kesl_color& foreground, const kesl_color& background);
+  // The same with the foreground as 0xRRGGBB, the way the runs keep it.
+  void set_text_colors(uint32_t foreground_rgb, const kesl_color& background) {
+    foreground_ = kesl_color(static_cast<int32_t>(foreground_rgb >> 16), static_cast<int32_t>((foreground_rgb >> 8) & 255),
+                             static_cast<int32_t>(foreground_rgb & 255));
+    foreground_rgb_ = foreground_rgb & 0xffffff;
+    base_background_ = background;
+    background_ = background;
+    row_cache_.reset();
+  }
   kesl_color foreground() const { return foreground_; }
   kesl_color base_background() const { return base_background_; }
   kesl_color background() const { return background_; }
@@ -294,11 +329,51 @@ class kesl_text_model {
   memory_split memory_parts() const;
 
  private:
+  void append_piece(const char* text, size_t length);
+  void append_plain_line_piece(const char* text, size_t length) {
+    if (skip_leading_newlines_ || length == 0) {
+      append_piece(text, length);
+      return;
+    }
+    add_text(text, length);
+    if (text[length - 1] == '\n') {
+      column_ = 0;
+      end_line();
+    } else {
+      column_ += length;
+    }
+  }
   void append_locked(const char* text, size_t length);
   void clear_locked();
   void rewrap_locked();
-  // Adds bytes to the open source line in the current colour.
-  void add_text(const char* bytes, size_t count);
+  // Adds bytes to the open source line in the current colour. Called for
+  // every piece of text, so only the rare parts are out of line.
+  void add_text(const char* bytes, size_t count) {
+    if (!line_open_) start_line();
+    kesl_textctrl_source_line& line = lines_.back();
+    char* place = arena_.grow_open(line.text, line.length, count);
+    if (!place) return;
+    std::memcpy(place, bytes, count);
+    if (open_run_count_ == 0 || open_run_rgb_ != foreground_rgb_) add_run(line.length, foreground_rgb_);
+    line.length += count;
+    stored_bytes_ += count;
+    if (bytes[count - 1] == '\n') close_runs(line);
+    if (!line_wrap_) return;
+    // Most rows never come near the width: new bytes are measured only once
+    // they could reach it, were they all of the widest character.
+    unmeasured_ += count;
+    const int64_t room = wrap_width_ - 1 - open_row_width_;
+    // unmeasured * widest <= room says the same as unmeasured <= room / widest
+    // without a division; widths are at most 1 << 16, so the product cannot
+    // overflow below the bound, and above it the bytes are simply measured.
+    if (room >= 0 &&
+        (widest_char_ == 0 || (unmeasured_ < (size_t{1} << 40) &&
+                               unmeasured_ * static_cast<size_t>(widest_char_) <= static_cast<size_t>(room))))
+      return;
+    measure_open_row(line);
+  }
+  void start_line();
+  void measure_open_row(const kesl_textctrl_source_line& line);
   void add_blanks(size_t count);
   void end_line();
   void break_open_row();

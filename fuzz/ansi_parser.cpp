@@ -5,7 +5,9 @@
 // same bytes in small blocks, with a suspension in the middle, ends in the
 // same view and the same records; the text log is the recorded text; a
 // display on a text model, whose render list reads its text back from the
-// model, records and logs exactly what the plain display does.
+// model, records and logs exactly what the plain display does; and that
+// model, fed a block at a time, holds exactly the rows and colours of a model
+// fed piece by piece, and both displays keep the same unfinished line.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 #include "display/ansi_model_text.h"
 #include "display/ansi_text.h"
 #include "display/log_export.h"
+#include "tests/display/piecewise_model_text.h"
 
 namespace {
 
@@ -41,6 +44,18 @@ std::string recorded(kesl_ansi_text& d) {
     check(r->flags == 0 || r->flags == 2 || r->flags == 4 || r->flags == 8 || r->flags == 16);
     check(r->color_code == 0 || (r->color_code >= 49 && r->color_code <= 55));
     all.append(r->text, r->length);
+  }
+  return all;
+}
+
+std::string coloured_rows(const kesl_text_model& model) {
+  std::string all;
+  for (size_t row = 0; row < model.row_count(); ++row) {
+    model.for_each_run(row, [&all](const char* text, size_t length, const kesl_color& c) {
+      all += '<' + std::to_string(c.r) + ',' + std::to_string(c.g) + ',' + std::to_string(c.b) + '>';
+      all.append(text, length);
+    });
+    all += '|';
   }
   return all;
 }
@@ -83,18 +98,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(log_text.text() == whole.view);
   check(whole.write_log(kesl_log_format::html, log_html, 0));
 
-  kesl_text_model model;
+  kesl_text_model model, piecewise_model;
   int widths[256] = {};
   for (int c = 32; c <= 126; ++c) widths[c] = 7;
-  model.set_font_metrics(widths, 10);
-  model.set_client_size(200, 20);  // two rows, as the plain view says (a reset feeds rows)
-  kesl_ansi_model_text on_model(model);
-  for (size_t at = 0; at < size; at += block) {
-    if (suspend && at >= size / 3 && !on_model.updates_suspended() && at < 2 * size / 3) on_model.suspend_updates();
-    if (suspend && at >= 2 * size / 3 && on_model.updates_suspended()) on_model.resume_updates();
-    feed(on_model, tilde, text + at, size - at < block ? size - at : block);
+  for (kesl_text_model* m : {&model, &piecewise_model}) {
+    m->set_font_metrics(widths, 10);
+    m->set_client_size(200, 20);  // two rows, as the plain view says (a reset feeds rows)
   }
-  if (on_model.updates_suspended()) on_model.resume_updates();
+  kesl_ansi_model_text on_model(model);
+  piecewise_model_text piecewise(piecewise_model);
+  for (kesl_ansi_text* d : {static_cast<kesl_ansi_text*>(&on_model), static_cast<kesl_ansi_text*>(&piecewise)}) {
+    for (size_t at = 0; at < size; at += block) {
+      if (suspend && at >= size / 3 && !d->updates_suspended() && at < 2 * size / 3) d->suspend_updates();
+      if (suspend && at >= 2 * size / 3 && d->updates_suspended()) d->resume_updates();
+      feed(*d, tilde, text + at, size - at < block ? size - at : block);
+    }
+    if (d->updates_suspended()) d->resume_updates();
+  }
+  check(coloured_rows(model) == coloured_rows(piecewise_model));
+  check(model.stored_bytes() == piecewise_model.stored_bytes());
+  check(on_model.unfinished_line() == piecewise.unfinished_line());
+  check(on_model.unfinished_line() == pieces.unfinished_line());
   check(recorded(on_model) == recorded(whole));
   kesl_string_log_output model_text, model_html;
   check(on_model.write_log(kesl_log_format::text, model_text, 0));

@@ -32,7 +32,9 @@ class kesl_ansi_display : public kesl_textctrl, public kesl_ansi_text {
   void output_clear() override { clear_text(); }
   void output_show_end() override { show_end(); }
   int output_visible_rows() const override { return visible_rows(); }
-  const kesl_text_model* output_kept_text() const override { return &model(); }
+  kesl_text_model* output_model() override { return &model(); }
+  void output_text_added() override { text_appended(); }
+  bool line_hook_in_use() const override { return false; }
 };
 
 // What a display of the main window asks of the rest of the client. Unset
@@ -79,6 +81,7 @@ class kesl_main_ansi_display : public tessel_ansi_window {
   void line_completed(const char* line) override {
     if (line_listener_) line_listener_(line);
   }
+  bool line_hook_in_use() const override { return static_cast<bool>(line_listener_); }
 
  private:
   std::function<void()> docked_layout_;

@@ -63,6 +63,10 @@ void kesl_textctrl::append_text(const char* text) {
 
 void kesl_textctrl::append_text(const char* text, size_t length) {
   model_.append_text(text, length);
+  text_appended();
+}
+
+void kesl_textctrl::text_appended() {
   schedule_scrollbar_update();
   refresh();
 }

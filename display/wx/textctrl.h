@@ -33,6 +33,9 @@ class kesl_textctrl : public kesl_embedded_window {
   // ---- text ----
   void append_text(const char* text);
   void append_text(const char* text, size_t length);
+  // Text went into the model directly (a display's block): the scroll bar
+  // and the screen catch up, as after append_text().
+  void text_appended();
   void set_text_colors(const kesl_color& foreground, const kesl_color& background);
   void clear_text();
   void rewrap();

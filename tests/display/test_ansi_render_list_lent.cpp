@@ -11,6 +11,7 @@
 #include "display/ansi_model_text.h"
 #include "display/ansi_recorder.h"
 #include "display/log_export.h"
+#include "display/piecewise_model_text.h"
 #include "display/text_model_fixture.h"
 
 namespace {
@@ -88,6 +89,62 @@ INSTANTIATE_TEST_SUITE_P(
         lent_case{"a_lent_run_continued_while_suspended", {"open ", "|suspend", "line\n", "|resume", "next\n"}},
         lent_case{"high_bytes_and_controls", {"caf\xc3\xa9\r\n", std::string("nul\0byte\n", 9), "~tilde~\n"}}),
     [](const ::testing::TestParamInfo<lent_case>& info) { return std::string(info.param.name); });
+
+// Every row with its colours, and the current colours.
+std::vector<std::string> coloured_rows(const kesl_text_model& model) {
+  std::vector<std::string> out;
+  for (size_t row = 0; row < model.row_count(); ++row) {
+    std::string line;
+    model.for_each_run(row, [&line](const char* text, size_t length, const kesl_color& c) {
+      char colour[16];
+      std::snprintf(colour, sizeof colour, "<%02x%02x%02x>", c.r, c.g, c.b);
+      line += colour + std::string(text, length);
+    });
+    out.push_back(line);
+  }
+  const kesl_color fg = model.foreground(), bg = model.background();
+  char colours[40];
+  std::snprintf(colours, sizeof colours, "now %02x%02x%02x on %02x%02x%02x", fg.r, fg.g, fg.b, bg.r, bg.g, bg.b);
+  out.push_back(colours);
+  return out;
+}
+
+TEST_P(lent_render_list, a_block_at_a_time_stores_what_appending_piece_by_piece_stores) {
+  kesl_text_model by_block_model, by_piece_model;
+  setup_test_model(by_block_model, 20);
+  setup_test_model(by_piece_model, 20);
+  kesl_ansi_model_text by_block(by_block_model);
+  piecewise_model_text by_piece(by_piece_model);
+  run_steps(by_block, GetParam().steps);
+  run_steps(by_piece, GetParam().steps);
+  EXPECT_EQ(coloured_rows(by_block_model), coloured_rows(by_piece_model));
+  EXPECT_EQ(by_block_model.stored_bytes(), by_piece_model.stored_bytes());
+  EXPECT_EQ(by_block.unfinished_line(), by_piece.unfinished_line());
+}
+
+// A line hook may show or clear text, which takes the model's lock: the
+// block going into the model lets go of it around the hook.
+TEST(lent_render_list_line_hook, may_show_and_clear_text_while_a_block_goes_into_the_model) {
+  struct hooked : kesl_ansi_model_text {
+    using kesl_ansi_model_text::kesl_ansi_model_text;
+    std::vector<std::string> lines;
+    void line_completed(const char* line) override {
+      lines.emplace_back(line);
+      if (lines.size() == 2) clear_all();
+      display_text("[seen]\n");
+    }
+    bool line_hook_in_use() const override { return true; }
+  };
+  kesl_text_model model;
+  setup_test_model(model, 40);
+  hooked display(model);
+  const std::string text = "one\n" + esc + "[31mtwo\nthree\n";
+  display.xdisplay_ansi_text(text.data(), text.size());
+  EXPECT_EQ(display.lines, (std::vector<std::string>{"one", "two", "three"}));
+  // The clear also set normal white again.
+  EXPECT_EQ(rows_of(model), (std::vector<std::string>{"[seen]\n", "three\n", "[seen]\n", ""}));
+  EXPECT_EQ(records_of(display), (std::vector<std::string>{"[seen]\nthree\n[seen]\n|a0a0a0|0|55"}));
+}
 
 TEST(lent_render_list_memory, keeps_no_copy_of_text_the_model_stored_as_given) {
   kesl_text_model model;
