@@ -101,13 +101,14 @@ void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
       ~batch_scope() {
         display.batch_ = nullptr;
         display.batch_model_ = nullptr;
+        display.batch_palette_ = nullptr;
       }
     } scope{*this};
     batch_ = &batch;
     batch_model_ = model;
+    batch_palette_ = &kesl_ansi_current_palette();
     line_hook_ = line_hook_in_use();
     parse_block(data, length, tilde);
-    take_line_from_model(model->stored_bytes());
   }
   output_text_added();
 }
@@ -330,8 +331,13 @@ void kesl_ansi_text::process_color_state_change() {
 }
 
 void kesl_ansi_text::pick_current_color(int slot) {
-  palette_generation_ = kesl_ansi_palette_generation();
-  current_rgb_ = kesl_ansi_current_palette().pick(slot, flags_);
+  if (batch_palette_) {
+    // The palette was checked when the block began.
+    current_rgb_ = batch_palette_->pick(slot, flags_);
+  } else {
+    palette_generation_ = kesl_ansi_palette_generation();
+    current_rgb_ = kesl_ansi_current_palette().pick(slot, flags_);
+  }
   if (pending_length_ == 0) {
     pending_flags_ = flags_;
     pending_color_code_ = color_code_;
@@ -393,37 +399,39 @@ inline void kesl_ansi_text::finish_piece(const char* text, size_t length, bool o
     if (text[length - 1] == '\n') {
       line_.clear();
       line_in_model_ = false;
-    } else if (!line_in_model_) {
+      return;
+    }
+    if (line_in_model_ && model_start != line_in_model_to_) take_line_from_model();
+    if (!line_in_model_) {
       line_in_model_ = true;
+      line_model_ = batch_model_;
       line_in_model_from_ = model_start;
     }
+    line_in_model_to_ = model_start + length;
     return;
   }
-  take_line_from_model(suspended_ || !lent ? stored_before_piece(model_start) : model_start);
+  take_line_from_model();
   if (one_line) feed_one_line(text, length);
   else feed_line_buffer(text, length);
 }
 
-// Where the model's stored bytes ended before this piece: at `model_start`
-// if the piece went into the model, else where they end now.
-uint64_t kesl_ansi_text::stored_before_piece(uint64_t model_start) const {
-  if (!suspended_ && batch_model_) return model_start;
-  return batch_model_ ? batch_model_->stored_bytes() : 0;
-}
-
 // The part of the unfinished line that was left in the model goes into the
-// line buffer: the model's stored bytes from where it started up to `end`.
-void kesl_ansi_text::take_line_from_model(uint64_t end) {
+// line buffer.
+void kesl_ansi_text::take_line_from_model() const {
   if (!line_in_model_) return;
   line_in_model_ = false;
-  if (!batch_model_ || end <= line_in_model_from_) return;
   const size_t room = line_capacity - line_.size();
-  const uint64_t wanted = end - line_in_model_from_;
+  const uint64_t wanted = line_in_model_to_ - line_in_model_from_;
   const size_t count = wanted < room ? static_cast<size_t>(wanted) : room;
   const size_t had = line_.size();
   line_.resize(had + count);
-  kesl_text_model::stream_cursor at = batch_model_->cursor_at(line_in_model_from_);
-  line_.resize(had + batch_model_->read_stored(at, line_.data() + had, count));
+  kesl_text_model::stream_cursor at = line_model_->cursor_at(line_in_model_from_);
+  line_.resize(had + line_model_->read_stored(at, line_.data() + had, count));
+}
+
+const std::string& kesl_ansi_text::unfinished_line() const {
+  take_line_from_model();
+  return line_;
 }
 
 void kesl_ansi_text::show_run(const char* text, size_t length) {
@@ -563,9 +571,13 @@ void kesl_ansi_text::complete_line() {
   kesl_text_model* const model = batch_model_;
   batch_ = nullptr;
   batch_model_ = nullptr;
+  batch_palette_ = nullptr;
   batch->unlocked([this] { line_completed(line_.c_str()); });
   batch_ = batch;
   batch_model_ = model;
+  // The hook may have chosen another palette.
+  refresh_palette();
+  batch_palette_ = &kesl_ansi_current_palette();
 }
 
 void kesl_ansi_text::line_completed(const char*) {}
@@ -589,6 +601,7 @@ void kesl_ansi_text::clear_all() {
 }
 
 void kesl_ansi_text::suspend_updates() {
+  take_line_from_model();
   if (suspended_) {
     kesl_log_at(2, "Error in kesl_ansi_display::suspend_updates(), updates already suspended.\n");
     return;
@@ -600,6 +613,7 @@ void kesl_ansi_text::suspend_updates() {
 }
 
 void kesl_ansi_text::resume_updates() {
+  take_line_from_model();
   if (!suspended_) {
     kesl_log_at(2, "Error in kesl_ansi_display::resume_updates(), updates not suspended.\n");
     return;

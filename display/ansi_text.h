@@ -78,7 +78,7 @@ class kesl_ansi_text {
   bool updates_suspended() const { return suspended_; }
   // Text after the last line feed (a prompt the server left waiting); a
   // clear ends it.
-  bool has_unfinished_line() const { return !line_.empty(); }
+  bool has_unfinished_line() const { return !line_.empty() || line_in_model_; }
 
   // Set by every block of ANSI or tilde text; the owner clears it after
   // repainting.
@@ -119,7 +119,7 @@ class kesl_ansi_text {
   virtual bool line_hook_in_use() const { return true; }
   // The text after the last line feed, as line_completed() will be given it
   // once its line feed comes (a prompt waits here for the player's answer).
-  const std::string& unfinished_line() const { return line_; }
+  const std::string& unfinished_line() const;
 
  protected:
   // ---- the view ----
@@ -184,8 +184,7 @@ class kesl_ansi_text {
   void feed_one_line(const char* text, size_t length);
   // Calls line_completed() with the line buffer, outside the model batch.
   void complete_line();
-  uint64_t stored_before_piece(uint64_t model_start) const;
-  void take_line_from_model(uint64_t end);
+  void take_line_from_model() const;
   void replay(kesl_compact_render_list::position from);
   kesl_render_list_walk all_records();
   static kesl_color rgb_color(uint32_t rgb) {
@@ -235,16 +234,21 @@ class kesl_ansi_text {
   kesl_compact_render_list::position saved_position_;
   bool saved_position_valid_ = false;
 
-  std::string line_;
+  mutable std::string line_;
   bool text_received_ = false;
   // The view's model and its batch while a block goes straight into it.
   kesl_text_model* batch_model_ = nullptr;
   kesl_text_model::append_batch* batch_ = nullptr;
+  const kesl_ansi_palette* batch_palette_ = nullptr;
   // line_hook_in_use(), asked once per block that goes into the model.
   bool line_hook_ = true;
-  // While a block goes into the model and nobody hears completed lines, the
-  // unfinished line's text from the model's stored byte line_in_model_from_
-  // on is left there, and put into the line buffer when the block is in.
-  bool line_in_model_ = false;
+  // While blocks go into the model and nobody hears completed lines, the
+  // unfinished line's text is left in the model (its stored bytes from
+  // line_in_model_from_ to line_in_model_to_): a line feed mostly follows,
+  // and the text is put into the line buffer only if anything needs it
+  // first. (Mutable: reading the unfinished line may fetch it.)
+  mutable bool line_in_model_ = false;
+  const kesl_text_model* line_model_ = nullptr;
   uint64_t line_in_model_from_ = 0;
+  uint64_t line_in_model_to_ = 0;
 };

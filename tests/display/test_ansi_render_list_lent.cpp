@@ -87,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         lent_case{"a_lent_run_continued_by_a_tab", {"lines one\nand two ", "then\ta tab\n", "after\n"}},
         lent_case{"a_run_past_a_record_continued_by_a_tab", {esc + "[35m" + long_run(), "tab\there\n", "x\n"}},
         lent_case{"a_lent_run_continued_while_suspended", {"open ", "|suspend", "line\n", "|resume", "next\n"}},
+        lent_case{"a_prompt_open_across_blocks", {"Name", esc + "[1m: ", "you", "|suspend", "?", "|resume", " ok\n"}},
+        lent_case{"a_prompt_with_a_tab_and_a_high_byte", {"Pass\tword", esc + "[31m \xe9: ", "x\n", "left open"}},
+        lent_case{"a_prompt_longer_than_the_line_buffer", {std::string(4000, 'p'), std::string(4000, 'q'), "\n"}},
         lent_case{"high_bytes_and_controls", {"caf\xc3\xa9\r\n", std::string("nul\0byte\n", 9), "~tilde~\n"}}),
     [](const ::testing::TestParamInfo<lent_case>& info) { return std::string(info.param.name); });
 
@@ -115,11 +118,14 @@ TEST_P(lent_render_list, a_block_at_a_time_stores_what_appending_piece_by_piece_
   setup_test_model(by_piece_model, 20);
   kesl_ansi_model_text by_block(by_block_model);
   piecewise_model_text by_piece(by_piece_model);
-  run_steps(by_block, GetParam().steps);
-  run_steps(by_piece, GetParam().steps);
+  for (const std::string& step : GetParam().steps) {
+    run_steps(by_block, {step});
+    run_steps(by_piece, {step});
+    EXPECT_EQ(by_block.has_unfinished_line(), by_piece.has_unfinished_line()) << "after " << step;
+    EXPECT_EQ(by_block.unfinished_line(), by_piece.unfinished_line()) << "after " << step;
+  }
   EXPECT_EQ(coloured_rows(by_block_model), coloured_rows(by_piece_model));
   EXPECT_EQ(by_block_model.stored_bytes(), by_piece_model.stored_bytes());
-  EXPECT_EQ(by_block.unfinished_line(), by_piece.unfinished_line());
 }
 
 // A line hook may show or clear text, which takes the model's lock: the
