@@ -389,6 +389,10 @@ inline void kesl_ansi_text::finish_piece(const char* text, size_t length, bool o
     if (lent && pending_lent_ && pending_length_ > 0 && model_start == pending_model_start_ + pending_length_ &&
         length <= run_capacity - pending_length_) {
       pending_length_ += length;
+    } else if (lent && pending_length_ == 0 && length <= run_capacity) {
+      pending_lent_ = true;
+      pending_model_start_ = model_start;
+      pending_length_ = length;
     } else {
       add_to_pending(text, length, lent, model_start);
     }

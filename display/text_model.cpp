@@ -246,7 +246,11 @@ size_t put_varint(char* out, size_t value) {
 void kesl_text_model::add_run(size_t start, uint32_t rgb) {
   static_assert(kesl_small_append_buffer::max_append >= 10 + 3, "a run is at most a 10-byte distance and a colour");
   char* run = open_runs_.tail();
-  const size_t n = open_run_count_ > 0 ? put_varint(run, start - open_run_start_) : 0;
+  const size_t distance = start - open_run_start_;
+  size_t n = 0;
+  if (open_run_count_ == 0) n = 0;
+  else if (distance < 128) run[n++] = static_cast<char>(distance);
+  else n = put_varint(run, distance);
   run[n] = static_cast<char>(rgb >> 16);
   run[n + 1] = static_cast<char>(rgb >> 8);
   run[n + 2] = static_cast<char>(rgb);
@@ -276,15 +280,6 @@ void kesl_text_model::close_runs(kesl_textctrl_source_line& line) {
   open_run_start_ = 0;
 }
 
-void kesl_text_model::end_line() {
-  open_row_width_ = 0;
-  unmeasured_ = 0;
-  follow_new_rows();
-}
-
-void kesl_text_model::follow_new_rows() {
-  if (!locked_) view_ = row_count() - 1;
-}
 
 void kesl_text_model::break_open_row() {
   const size_t line = lines_.size() - 1;
@@ -422,12 +417,6 @@ void kesl_text_model::set_text_colors(const kesl_color& foreground, const kesl_c
 
 // -------------------------------------------------------------------- rows
 
-size_t kesl_text_model::row_count() const {
-  // Every line's first row, its continuations, and the empty row waiting
-  // for text after a complete line.
-  const bool waiting = !line_open_;
-  return lines_.size() + wraps_.size() + (waiting ? 1 : 0);
-}
 
 size_t kesl_text_model::wraps_before(size_t row) const {
   // Continuation k sits at row source_line + 1 + k, which grows with k.

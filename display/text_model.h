@@ -209,7 +209,11 @@ class kesl_text_model {
 
   // ---- rows ----
   size_t last_line() const { return row_count() - 1; }
-  size_t row_count() const;
+  size_t row_count() const {
+    // Every line's first row, its continuations, and the empty row waiting
+    // for text after a complete line.
+    return lines_.size() + wraps_.size() + (line_open_ ? 0 : 1);
+  }
   std::string_view row_text(size_t row) const;
   bool row_ends_paragraph(size_t row) const;
   // Calls f(text, length, colour) for each same-coloured piece of the row.
@@ -375,7 +379,11 @@ class kesl_text_model {
   void start_line();
   void measure_open_row(const kesl_textctrl_source_line& line);
   void add_blanks(size_t count);
-  void end_line();
+  void end_line() {
+    open_row_width_ = 0;
+    unmeasured_ = 0;
+    follow_new_rows();
+  }
   void break_open_row();
   // Wraps the line's text from `start` (the start of its last row), adding a
   // row wherever it no longer fits, and returns the width of what is left
@@ -384,7 +392,9 @@ class kesl_text_model {
   void add_run(size_t start, uint32_t rgb);
   void close_runs(kesl_textctrl_source_line& line);
   kesl_run_reader runs_of(size_t line) const;
-  void follow_new_rows();
+  void follow_new_rows() {
+    if (!locked_) view_ = row_count() - 1;
+  }
   bool line_closed(size_t line) const;
   // The source line and start of a display row (row < row_count()).
   kesl_textctrl_render_line row_at(size_t row) const;
