@@ -57,11 +57,15 @@ constexpr std::array<bool, 256> with_tab(std::array<bool, 256> ends) {
 constexpr std::array<bool, 256> ansi_direct_ends = with_tab(ansi_run_ends);
 constexpr std::array<bool, 256> tilde_direct_ends = with_tab(tilde_run_ends);
 
-// Printable ASCII never ends a stretch; the tilde does in tilde text.
-uint64_t may_end_ansi_run(uint64_t word) {
-  return kesl_byte_scan::any_below(word, 28) | kesl_byte_scan::any_above(word, 126);
-}
-uint64_t may_end_tilde_run(uint64_t word) { return may_end_ansi_run(word) | kesl_byte_scan::any_equal(word, '~'); }
+// Printable ASCII never ends a stretch; the tilde does in tilde text. TAB
+// is a false alarm the tables sort out (it is rare in game text), except
+// for stretches that go straight into the model, which it ends.
+constexpr auto may_end_ansi_run = [](auto chunk) {
+  return kesl_byte_scan::below(chunk, 28) | kesl_byte_scan::above(chunk, 126);
+};
+constexpr auto may_end_tilde_run = [](auto chunk) {
+  return may_end_ansi_run(chunk) | kesl_byte_scan::equal(chunk, '~');
+};
 
 // Guards the line buffer against a line_completed() that shows text itself.
 bool feeding_line_buffer = false;

@@ -34,7 +34,7 @@ constexpr std::array<bool, 256> ends_plain_run = [] {
 }();
 
 // All three lie below 14, which printable text never does.
-uint64_t may_end_plain_run(uint64_t word) { return kesl_byte_scan::any_below(word, '\r' + 1); }
+constexpr auto may_end_plain_run = [](auto chunk) { return kesl_byte_scan::below(chunk, '\r' + 1); };
 
 }  // namespace
 

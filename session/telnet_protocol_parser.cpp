@@ -25,10 +25,11 @@ constexpr std::array<bool, 256> ends_plain_text = [] {
   return ends;
 }();
 
-uint64_t may_end_plain_text(uint64_t word) {
-  using namespace kesl_byte_scan;
-  return any_below(word, bell + 1) | any_equal(word, ';') | any_equal(word, telnet_iac);
-}
+// Marks exactly the bytes of the table above.
+constexpr auto may_end_plain_text = [](auto chunk) {
+  using kesl_byte_scan::equal;
+  return equal(chunk, 0) | equal(chunk, bell) | equal(chunk, ';') | equal(chunk, telnet_iac);
+};
 
 // A start or end tag begins while a name of its kind is still pending.
 void warn_if_pending(const char* pending_name, const char* kind) {
