@@ -1,6 +1,7 @@
 #include "kesl_rpc/channel_interface.h"
 
 #include <atomic>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,8 @@ bool kesl_rpc_detail::try_extract_proto(const char* who, const kesl_rpc_frame_in
 bool kesl_rpc_detail::try_extract_proto(const char* who, const std::string& expected, const kesl_rpc_frame_info& info,
                                         const unsigned char* data, std::size_t size,
                                         google::protobuf::MessageLite* message) {
-  if (!word_equals(info.proto_name().c_str(), expected.c_str())) {
+  // Names as sent are almost always exactly the expected ones.
+  if (info.proto_name() != expected && !word_equals(info.proto_name().c_str(), expected.c_str())) {
     string_buffer text;
     text.set_quiet(true);
     text.append("Error in ").append(who).append("::try_extract_proto(), expected proto type '");
@@ -242,14 +244,32 @@ int kesl_rpc_channel_interface::rx_store_block(const frame_info& info, const uns
   }
 }
 
+namespace {
+
+// The handler registered under `name`. Registered names are unique as words
+// (letter case and anything after the first word aside), so at most one
+// matches; the exact spelling, which senders use, is the cheaper test and
+// is tried first.
+template <typename Handlers>
+typename Handlers::value_type::pointer find_handler(const Handlers& handlers, const char* name) {
+  for (const auto& handler : handlers) {
+    const char* registered = handler->service_name();
+    if (registered && std::strcmp(registered, name) == 0) return handler.get();
+  }
+  for (const auto& handler : handlers) {
+    if (word_equals(handler->service_name(), name)) return handler.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int kesl_rpc_channel_interface::handle_received_packet(const frame_info& info, const unsigned char* data,
                                                        std::size_t size) {
   const char* name = info.rpc_service_name().c_str();
-  for (const auto& handler : packet_handlers_) {
-    if (word_equals(handler->service_name(), name)) {
-      handler->handle(this, info, data, size);
-      return 1;
-    }
+  if (kesl_rpc_channel_packet_handler_base* handler = find_handler(packet_handlers_, name)) {
+    handler->handle(this, info, data, size);
+    return 1;
   }
   report_with_name("Warning in kesl_rpc_channel_interface::handle_received_packet(), unknown packet service name '",
                    name, "'.", KESL_PWARN);
@@ -259,11 +279,9 @@ int kesl_rpc_channel_interface::handle_received_packet(const frame_info& info, c
 int kesl_rpc_channel_interface::handle_received_transaction(const frame_info& info, const unsigned char* data,
                                                             std::size_t size) {
   const char* name = info.rpc_service_name().c_str();
-  for (const auto& handler : transaction_handlers_) {
-    if (word_equals(handler->service_name(), name)) {
-      handler->handle(this, info, data, size);
-      return 1;
-    }
+  if (kesl_rpc_channel_transaction_handler_base* handler = find_handler(transaction_handlers_, name)) {
+    handler->handle(this, info, data, size);
+    return 1;
   }
   report_with_name(
       "Warning in kesl_rpc_channel_interface::handle_received_transaction(), unknown transaction service name '",
