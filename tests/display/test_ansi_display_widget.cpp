@@ -136,3 +136,38 @@ TEST_F(ansi_display_widget, debug_fill_writes_twenty_thousand_lines_straight_to_
   ASSERT_EQ(display->render_list().count(), 1u);
   EXPECT_STREQ(display->render_list().first()->text, "kept\n");
 }
+
+// Game text goes into the control's model a block at a time: the scroll bar
+// still catches up with it on the next pass of the event loop.
+TEST_F(ansi_display_widget, a_block_of_game_text_brings_the_scroll_bar_along) {
+  std::string block;
+  for (int i = 0; i < 60; ++i) block += "\x1b[3" + std::to_string(1 + i % 7) + "mline " + std::to_string(i) + "\n";
+  game_text(block);
+  wxTheApp->ProcessPendingEvents();
+  const kesl_text_model::scrollbar_values bar = display->model().scrollbar();
+  ASSERT_NE(display->scroll_bar(), nullptr);
+  EXPECT_EQ(display->scroll_bar()->GetRange(), bar.range);
+  EXPECT_EQ(display->scroll_bar()->GetThumbPosition(), bar.position);
+  EXPECT_GT(bar.range, 60);
+}
+
+// The main display's line listener hears every completed line of a block in
+// order, and may itself show or clear text while the block goes in.
+TEST_F(ansi_display_widget, the_line_listener_hears_each_line_of_a_block_and_may_clear_the_display) {
+  std::vector<std::string> heard;
+  display->set_line_listener([&](const char* line) {
+    heard.emplace_back(line);
+    if (heard.size() == 2) display->clear_all();
+    else display->display_text("[heard]\n");
+  });
+  game_text("one\n\x1b[31mtwo\nthree\npartial");
+  EXPECT_EQ(heard, (std::vector<std::string>{"one", "two", "three"}));
+  std::vector<std::string> rows;
+  for (size_t row = 0; row < display->model().row_count(); ++row) rows.emplace_back(display->model().row_text(row));
+  EXPECT_EQ(rows, (std::vector<std::string>{"three\n", "[heard]\n", "partial"}));
+  EXPECT_EQ(display->unfinished_line(), "partial");
+  display->set_line_listener(nullptr);
+  game_text(" prompt");
+  EXPECT_EQ(display->unfinished_line(), "partial prompt");
+  EXPECT_EQ(heard.size(), 3u);
+}
