@@ -41,7 +41,7 @@ char* kesl_compact_render_list::reserve(size_t bytes) {
   if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
     block fresh;
     fresh.size = bytes > block_bytes / 4 ? bytes : block_bytes;
-    fresh.bytes = std::make_unique_for_overwrite<char[]>(fresh.size);
+    fresh.bytes = kesl_allocate_block_bytes(fresh.size);
     blocks_.push_back(std::move(fresh));
   }
   block& last = blocks_.back();
