@@ -170,4 +170,22 @@ TEST(block_pool_death, stops_at_a_block_it_never_handed_out_or_one_given_twice) 
       "given back twice");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Blocks live outside the heap, so the pool itself marks free ones: a write
+// into scrollback storage after it was cleared is caught as it would be in
+// heap memory.
+TEST(block_pool_death, a_free_block_is_off_limits_under_the_address_sanitizer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        kesl_block_pool pool;
+        char* b = static_cast<char*>(pool.take());
+        pool.take();
+        pool.give(b);
+        b[100] = 'x';
+      },
+      "use-after-poison");
+}
+#endif
+
 }  // namespace
