@@ -6,13 +6,14 @@
 // Without huge pages (or where the advice is refused) the regions work all
 // the same, just with small pages.
 //
-// Freed memory goes back to the system, except a few MiB kept for the
-// storage that grows again after a clear: a region whose blocks are all
-// free is unmapped, unless it is one of the few kept whole. Free blocks of
-// regions still in use are taken first; their pages are dropped only once
-// many pile up, because dropping part of a region splits its huge page for
-// good, and a clear frees many blocks in a row whose regions mostly end up
-// wholly free a moment later.
+// Freed memory goes back to the system: a region whose blocks are all free
+// is unmapped, except one kept whole, so that storage cleared and refilled
+// again and again (a small window alone in its region) does not map and
+// fault in a fresh region each time. Free blocks of regions still in use
+// are taken first; their pages are dropped only once many pile up (8 regions'
+// worth), because dropping part of a region splits its huge page for good,
+// and a clear frees many blocks in a row whose regions mostly end up wholly
+// free a moment later.
 //
 // One pool serves the whole process, from any thread.
 
@@ -27,7 +28,7 @@ class kesl_block_pool {
   static constexpr std::size_t region_bytes = std::size_t{2} * 1024 * 1024;
   static constexpr std::size_t blocks_per_region = region_bytes / block_bytes;
   // Wholly free regions kept mapped for reuse.
-  static constexpr std::size_t default_keep_regions = 2;
+  static constexpr std::size_t default_keep_regions = 1;
   // Free blocks of regions still in use whose pages stay until this many
   // pile up (or trim()).
   static constexpr std::size_t default_loose_limit = 8 * blocks_per_region;
