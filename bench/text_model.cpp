@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/block_pool.h"
 #include "display/text_model.h"
 #include "widgets/color.h"
 
@@ -79,9 +80,10 @@ void append_lines(kesl_text_model& model, size_t count) {
   }
 }
 
+// The heap and the block pool's regions, where the model's text and records lie.
 size_t heap_in_use() {
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return info.uordblks + info.hblkhd + kesl_block_pool::shared().counts().mapped_bytes();
 }
 
 void append_flood(benchmark::State& state) {

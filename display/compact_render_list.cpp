@@ -39,7 +39,7 @@ size_t put_attributes(char* out, unsigned char kind, uint32_t rgb, int flags, in
 char* kesl_compact_render_list::reserve_in_new_block(size_t bytes) {
   block fresh;
   fresh.size = bytes > block_bytes / 4 ? bytes : block_bytes;
-  fresh.bytes = std::make_unique_for_overwrite<char[]>(fresh.size);
+  fresh.bytes = kesl_allocate_block_bytes(fresh.size);
   fresh.used = bytes;
   blocks_.push_back(std::move(fresh));
   return blocks_.back().bytes.get();

@@ -65,7 +65,7 @@ class kesl_compact_render_list {
 
  private:
   using block = kesl_byte_block;
-  static constexpr size_t block_bytes = 64 * 1024;
+  static constexpr size_t block_bytes = kesl_block_pool::block_bytes;
   static constexpr size_t max_header_bytes = 6 + 10 + 10;
 
   // Room for `bytes` at the end of the list: a record never spans two blocks.

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+kesl_block_bytes kesl_allocate_block_bytes(size_t size) {
+  if (size == kesl_block_pool::block_bytes) {
+    return kesl_block_bytes(static_cast<char*>(kesl_block_pool::shared().take()), kesl_block_bytes_free{true});
+  }
+  return kesl_block_bytes(new char[size]);
+}
+
 char* kesl_text_arena::grow_into_new_block(char*& open_text, size_t open_length, size_t count) {
   if (count > SIZE_MAX / 4 - open_length) return nullptr;
   const size_t needed = open_length + count;
   const size_t size = std::max(block_bytes, needed < block_bytes / 4 ? block_bytes : needed * 2);
   block fresh;
-  fresh.bytes = std::make_unique_for_overwrite<char[]>(size);
+  fresh.bytes = kesl_allocate_block_bytes(size);
   fresh.size = size;
   fresh.used = needed;
   if (open_length > 0) std::memcpy(fresh.bytes.get(), open_text, open_length);

@@ -2,7 +2,9 @@
 // Storage for the scrollback: arrays that grow in fixed segments (growing
 // never moves or copies what is stored) and an arena of large text blocks
 // in which each stored line's text lies in one piece. Neither allocates per
-// character or per line; memory goes back only on clear.
+// character or per line; memory goes back only on clear. Segments and blocks
+// of 64 KiB come from the process's block pool (see core/block_pool.h), so
+// a growing scrollback lands in huge pages where the system has them.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +13,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/block_pool.h"
 #include "core/bulk_allocate.h"
 
-// Segments come from the heap, or from a process-wide record pool whose
-// records are one segment each (they then recycle between arrays).
+// Segments come from the block pool when they are one block, from the heap
+// otherwise, or from a process-wide record pool whose records are one
+// segment each (they then recycle between arrays).
 template <typename T, unsigned SegmentBits = 12>
 class kesl_segmented_array {
   static_assert(std::is_trivially_copyable_v<T>, "records are copied as bytes");
@@ -41,7 +45,7 @@ class kesl_segmented_array {
 
   void push_back(const T& value) {
     if ((size_ >> SegmentBits) == segments_.size()) {
-      segments_.push_back(pool_ ? static_cast<T*>(pool_->take()) : new T[segment_size]);
+      segments_.push_back(new_segment());
     }
     (*this)[size_++] = value;
   }
@@ -51,6 +55,7 @@ class kesl_segmented_array {
   void release() {
     for (T* segment : segments_) {
       if (pool_) pool_->give(segment);
+      else if constexpr (segment_is_block) kesl_block_pool::shared().give(segment);
       else delete[] segment;
     }
     size_ = 0;
@@ -63,14 +68,32 @@ class kesl_segmented_array {
 
  private:
   static constexpr size_t mask = segment_size - 1;
+  static constexpr bool segment_is_block = segment_bytes == kesl_block_pool::block_bytes;
+  T* new_segment() {
+    if (pool_) return static_cast<T*>(pool_->take());
+    if constexpr (segment_is_block) return static_cast<T*>(kesl_block_pool::shared().take());
+    else return new T[segment_size];
+  }
   std::vector<T*> segments_;
   kesl_bulk_allocate* pool_ = nullptr;
   size_t size_ = 0;
 };
 
+// Gives a block's bytes back where they came from.
+struct kesl_block_bytes_free {
+  bool pooled = false;
+  void operator()(char* bytes) const {
+    if (pooled) kesl_block_pool::shared().give(bytes);
+    else delete[] bytes;
+  }
+};
+using kesl_block_bytes = std::unique_ptr<char[], kesl_block_bytes_free>;
+// Uninitialised bytes: a pool block when `size` is exactly one, else heap.
+kesl_block_bytes kesl_allocate_block_bytes(size_t size);
+
 // A block of bytes, filled from the front.
 struct kesl_byte_block {
-  std::unique_ptr<char[]> bytes;
+  kesl_block_bytes bytes;
   size_t size = 0;
   size_t used = 0;
 };
@@ -79,7 +102,7 @@ struct kesl_byte_block {
 // When the open line outgrows its block it moves, whole, to a new block.
 class kesl_text_arena {
  public:
-  static constexpr size_t block_bytes = 64 * 1024;
+  static constexpr size_t block_bytes = kesl_block_pool::block_bytes;
 
   // Makes room for `count` bytes right after the open text, which starts at
   // `open_text` (null for none yet) and holds `open_length` bytes, and returns

@@ -8,6 +8,7 @@
 
 #include "app/pass_stats.h"
 #include "app/process_memory.h"
+#include "core/block_pool.h"
 #include "core/data_queue.h"
 #include "display/wx/ansi_display.h"
 
@@ -17,6 +18,9 @@ std::string main_display_memory(kesl_ansi_display& display) {
   const kesl_text_model::memory_split model = display.model().memory_parts();
   const kesl_compact_render_list::memory_split records = display.render_list_memory();
   const long long spare_buffers = kesl_data_queue::free_buffer_count();
+  // Free blocks in the pool's regions: pages of some were returned, others
+  // are kept for reuse.
+  const kesl_block_pool::figures pool = kesl_block_pool::shared().counts();
   std::vector<std::pair<std::string, long long>> parts = {
       {"line_text", static_cast<long long>(model.text)},
       {"colour_runs", static_cast<long long>(model.runs)},
@@ -27,6 +31,7 @@ std::string main_display_memory(kesl_ansi_display& display) {
       {"render_list_text", static_cast<long long>(records.text)},
       {"render_list_unused", static_cast<long long>(records.unused)},
       {"byte_queue_spare", spare_buffers * static_cast<long long>(kesl_data_queue::bytes_per_buffer())},
+      {"block_pool_free", static_cast<long long>(pool.mapped_bytes() - pool.blocks_out * kesl_block_pool::block_bytes)},
   };
   return kesl_memory_report(parts, kesl_read_process_memory());
 }
