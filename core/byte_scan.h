@@ -90,26 +90,23 @@ template <typename MayStop>
 const char* find_stop_by_words(const char* from, const char* end, const stop_table& stops, MayStop may_stop) {
   const char* const begin = from;
   for (;;) {
-    const size_t left = static_cast<size_t>(end - from);
-    if (left == 0) return end;
-    uint64_t marks;
-    if (left >= 8) {
-      marks = may_stop(load_word(from));
-    } else if (end - begin >= 8) {
+    uint64_t marks = 0;
+    while (end - from >= 8 && (marks = may_stop(load_word(from))) == 0) from += 8;
+    if (marks == 0) {
+      // Fewer than eight bytes left, none of them looked at yet.
+      const size_t left = static_cast<size_t>(end - from);
+      if (left == 0) return end;
+      if (end - begin < 8) {
+        for (; from < end; ++from) {
+          if (stops_at(stops, from)) return from;
+        }
+        return end;
+      }
       // The last word of the range, its bytes before `from` shifted out (the
       // zeros shifted in sit after every real byte and are masked off).
       const unsigned seen = static_cast<unsigned>(8 - left);
       marks = may_stop(load_word(end - 8) >> (8 * seen)) & (highs >> (8 * seen));
-    } else {
-      for (; from < end; ++from) {
-        if (stops_at(stops, from)) return from;
-      }
-      return end;
-    }
-    if (marks == 0) {
-      if (left <= 8) return end;
-      from += 8;
-      continue;
+      if (marks == 0) return end;
     }
     const char* const at = from + std::countr_zero(marks) / 8;
     if (stops_at(stops, at)) return at;
@@ -174,6 +171,7 @@ const char* find_stop_by_vectors(const char* from, const char* end, const stop_t
     const uint32_t lanes = vector_marks(halves, may_stop);
     marks = (lanes & 0xFu) | (((lanes >> 4) & 0xFu) << (length - 4));
   } else {
+    // Too few bytes to be worth a vector (most often a lone line end).
     for (; from < end; ++from) {
       if (stops_at(stops, from)) return from;
     }
