@@ -172,7 +172,7 @@ void kesl_ansi_text::parse_block(const char* data, size_t length, bool tilde) {
         flush_scratch();
         if (!tilde) {
           // Most codes arrive whole: read them at once.
-          const size_t used = read_whole_sgr(data + i + 1, data + length);
+          const size_t used = read_whole_code(data + i + 1, data + length);
           if (used > 0) {
             i += used;
             break;
@@ -187,19 +187,30 @@ void kesl_ansi_text::parse_block(const char* data, size_t length, bool tilde) {
   flush_scratch();
 }
 
-size_t kesl_ansi_text::read_whole_sgr(const char* from, const char* end) {
+size_t kesl_ansi_text::read_whole_code(const char* from, const char* end) {
   if (from == end || *from != '[') return 0;
   uint32_t value = 0;
   for (const char* at = from + 1; at < end; ++at) {
     const unsigned char c = static_cast<unsigned char>(*at);
-    if (c == 'm') {
-      process_ansi_m_code(value);
+    if (c < '0' || c > '9') {
+      if (c == 'm') process_ansi_m_code(value);
+      else end_code(c, value);
       return static_cast<size_t>(at + 1 - from);
     }
-    if (c < '0' || c > '9') return 0;
     value = add_hex_digit(value, c - '0');
   }
   return 0;
+}
+
+void kesl_ansi_text::end_code(unsigned char c, uint32_t value) {
+  if (c == 'm') {
+    process_ansi_m_code(value);
+    return;
+  }
+  kesl_log_at(2, "xdisplay_ansi_text() - ignoring unhandled ansi code %d.\n", c);
+  // A semicolon ends the sequence after its first parameter, which still
+  // applies: ESC[1;31m gives bold, and "31m" shows as text.
+  if (c == ';') process_ansi_m_code(value);
 }
 
 void kesl_ansi_text::ansi_escape_byte(unsigned char c) {
@@ -222,14 +233,7 @@ void kesl_ansi_text::ansi_escape_byte(unsigned char c) {
     return;
   }
   state_ = parse_state::normal;
-  if (c == 'm') {
-    process_ansi_m_code(parameter_);
-    return;
-  }
-  kesl_log_at(2, "xdisplay_ansi_text() - ignoring unhandled ansi code %d.\n", c);
-  // A semicolon ends the sequence after its first parameter, which still
-  // applies: ESC[1;31m gives bold, and "31m" shows as text.
-  if (c == ';') process_ansi_m_code(parameter_);
+  end_code(c, parameter_);
 }
 
 bool kesl_ansi_text::tilde_escape_byte(unsigned char c) {

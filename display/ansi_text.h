@@ -151,10 +151,12 @@ class kesl_ansi_text {
   // a line feed at most as its last byte).
   void show_run(const char* text, size_t length);
   void ansi_escape_byte(unsigned char c);
-  // Applies a whole "[<digits>m" after ESC that lies within [from, end) and
-  // returns its length; 0, having done nothing, for anything else (the byte
-  // by byte parse then takes it).
-  size_t read_whole_sgr(const char* from, const char* end);
+  // Takes a whole "[<digits><final byte>" after ESC that lies within
+  // [from, end) and returns its length; 0, having done nothing, for anything
+  // else (the byte by byte parse then takes it).
+  size_t read_whole_code(const char* from, const char* end);
+  // A code's final byte after its digits (read as `value`).
+  void end_code(unsigned char c, uint32_t value);
   // A parameter with one more decimal digit, read as hexadecimal (31 gives
   // 0x31), held at parameter_limit.
   static uint32_t add_hex_digit(uint32_t value, uint32_t digit) {

@@ -31,6 +31,20 @@ constexpr auto may_end_plain_text = [](auto chunk) {
   return equal(chunk, 0) | equal(chunk, bell) | equal(chunk, ';') | equal(chunk, telnet_iac);
 };
 
+// Bytes that end a run of tagged data: its end, or a carriage return to drop.
+constexpr std::array<bool, 256> ends_tag_data = [] {
+  std::array<bool, 256> ends{};
+  ends[';'] = true;
+  ends['\r'] = true;
+  return ends;
+}();
+
+// Marks exactly the bytes of the table above.
+constexpr auto may_end_tag_data = [](auto chunk) {
+  using kesl_byte_scan::equal;
+  return equal(chunk, ';') | equal(chunk, '\r');
+};
+
 // A start or end tag begins while a name of its kind is still pending.
 void warn_if_pending(const char* pending_name, const char* kind) {
   if (pending_name[0] != '\0')
@@ -60,6 +74,7 @@ void telnet_protocol_parser::process_tagged_rx_text(const char* data, std::size_
   while (i < length) {
     // Most of the stream is plain text: copy it in runs, not byte by byte.
     if (state_ == text) i = append_plain_run(data, i, length);
+    else if (state_ == tag_data) i = append_tag_data_run(data, i, length);
     if (i < length) step(static_cast<unsigned char>(data[i++]), data, length);
   }
   flush();
@@ -106,6 +121,18 @@ std::size_t telnet_protocol_parser::append_plain_run(const char* data, std::size
     if (text_length_ >= text_buffer) flush();
   }
   return end;
+}
+
+// Tagged data is copied in runs up to its end, a carriage return or the
+// limit; the byte there is handled on its own, as byte by byte.
+std::size_t telnet_protocol_parser::append_tag_data_run(const char* data, std::size_t from, std::size_t length) {
+  const std::size_t room = static_cast<std::size_t>(data_max - count_);
+  const char* const limit = length - from > room ? data + from + room : data + length;
+  const char* const stop = kesl_byte_scan::find_stop(data + from, limit, ends_tag_data, may_end_tag_data);
+  const std::size_t take = static_cast<std::size_t>(stop - (data + from));
+  std::memcpy(data_ + count_, data + from, take);
+  count_ += static_cast<int>(take);
+  return from + take;
 }
 
 void telnet_protocol_parser::step(unsigned char c, const char* block, std::size_t block_length) {

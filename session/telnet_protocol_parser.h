@@ -66,6 +66,7 @@ class telnet_protocol_parser {
   // its own, shown in the pieces byte-by-byte buffering would give; returns
   // where that run ends.
   std::size_t append_plain_run(const char* data, std::size_t from, std::size_t length);
+  std::size_t append_tag_data_run(const char* data, std::size_t from, std::size_t length);
   // One byte in the current state; `block` is only quoted in a warning.
   void step(unsigned char c, const char* block, std::size_t block_length);
   void read_text(unsigned char c);
