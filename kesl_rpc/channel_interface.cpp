@@ -248,13 +248,17 @@ namespace {
 
 // The handler registered under `name`. Registered names are unique as words
 // (letter case and anything after the first word aside), so at most one
-// matches; the exact spelling, which senders use, is the cheaper test and
-// is tried first.
+// matches, whatever the order they are tried in: the exact spelling, which
+// senders use, is the cheaper test and is tried first, and the handler found
+// moves to the front, so that a stream of one kind of packet finds it at
+// once.
 template <typename Handlers>
-typename Handlers::value_type::pointer find_handler(const Handlers& handlers, const char* name) {
-  for (const auto& handler : handlers) {
-    const char* registered = handler->service_name();
-    if (registered && std::strcmp(registered, name) == 0) return handler.get();
+typename Handlers::value_type::pointer find_handler(Handlers& handlers, const char* name) {
+  for (auto at = handlers.begin(); at != handlers.end(); ++at) {
+    const char* registered = (*at)->service_name();
+    if (!registered || std::strcmp(registered, name) != 0) continue;
+    if (at != handlers.begin()) handlers.splice(handlers.begin(), handlers, at);
+    return handlers.front().get();
   }
   for (const auto& handler : handlers) {
     if (word_equals(handler->service_name(), name)) return handler.get();

@@ -246,7 +246,8 @@ TEST(channel_interface_handlers, names_are_unique_in_any_letter_case) {
 }
 
 // A packet finds its handler by the first word of its service name in any
-// letter case, among several handlers; its type name is matched the same way.
+// letter case, among several handlers, whichever came before it; its type
+// name is matched the same way.
 TEST(channel_interface_handlers, a_packet_finds_its_handler_by_name_in_any_letter_case) {
   struct sent_case {
     const char* service;
@@ -258,17 +259,22 @@ TEST(channel_interface_handlers, a_packet_finds_its_handler_by_name_in_any_lette
       {"TEXT_BLOCK", "kesl_client_rpc.text_block", "text_block"},
       {"Text_Block and more", "KESL_CLIENT_RPC.TEXT_BLOCK", "text_block"},
       {"kvp", "kesl_client_rpc.text_block", "kvp"},
+      {"text_block", "kesl_client_rpc.text_block", "text_block"},
+      {"hpbar", "kesl_client_rpc.text_block", "hpbar"},
+      {"HPBAR", "kesl_client_rpc.text_block", "hpbar"},
       {"text_blocks", "kesl_client_rpc.text_block", ""},
       {"text_block", "kesl_client_rpc.text_blocks", ""},
+      {"skyimage", "kesl_client_rpc.text_block", "skyimage"},
   };
+  log_capture log;
+  kesl_rpc_channel_interface receiver;
+  std::string reached;
+  for (const char* name : {"hpbar", "kvp", "text_block", "skyimage"}) {
+    receiver.register_packet_handler(new kesl_rpc_channel_packet_handler<text_block>(
+        name, [&reached, name](kesl_rpc_channel_interface*, const frame_info&, const text_block&) { reached = name; }));
+  }
   for (const sent_case& c : cases) {
-    log_capture log;
-    kesl_rpc_channel_interface receiver;
-    std::string reached;
-    for (const char* name : {"hpbar", "kvp", "text_block", "skyimage"}) {
-      receiver.register_packet_handler(new kesl_rpc_channel_packet_handler<text_block>(
-          name, [&reached, name](kesl_rpc_channel_interface*, const frame_info&, const text_block&) { reached = name; }));
-    }
+    reached.clear();
     frame_info info;
     info.set_message_type(kesl_rpc::RPC_MESSAGE_TYPE_PACKET);
     info.set_rpc_service_name(c.service);
