@@ -26,7 +26,8 @@ class kesl_atomic_file;
 
 class kesl_ansi_text {
  public:
-  // Plain text is handed to the view in blocks of at most this many bytes.
+  // Plain text is handed to the view in blocks of at most this many bytes
+  // (a view with a text model takes stretches straight from the block).
   static constexpr int scratch_capacity = 1024;
   // A render-list record holds at most this many bytes; a longer run of one
   // attribute continues in further records.
