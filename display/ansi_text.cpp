@@ -104,12 +104,10 @@ void kesl_ansi_text::parse(const char* data, size_t length, bool tilde) {
       kesl_ansi_text& display;
       ~batch_scope() {
         display.batch_ = nullptr;
-        display.batch_model_ = nullptr;
         display.batch_palette_ = nullptr;
       }
     } scope{*this};
     batch_ = &batch;
-    batch_model_ = model;
     batch_palette_ = &kesl_ansi_current_palette();
     line_hook_ = line_hook_in_use();
     parse_block(data, length, tilde);
@@ -352,8 +350,8 @@ void kesl_ansi_text::pick_current_color(int slot) {
     pending_rgb_ = current_rgb_;
   }
   if (suspended_) return;
-  if (batch_model_) batch_model_->set_text_colors(current_rgb_, background_for(flags_));
-  else output_colors(rgb_color(current_rgb_), background_for(flags_));
+  if (batch_) batch_->model().set_text_colors(current_rgb_, background_for(flags_));
+  else output_colors(kesl_color::from_rgb(current_rgb_), background_for(flags_));
 }
 
 // A palette selected since the colour was picked applies to the text that
@@ -416,7 +414,7 @@ inline void kesl_ansi_text::finish_piece(const char* text, size_t length, bool o
     if (line_in_model_ && model_start != line_in_model_to_) take_line_from_model();
     if (!line_in_model_) {
       line_in_model_ = true;
-      line_model_ = batch_model_;
+      line_model_ = &batch_->model();
       line_in_model_from_ = model_start;
     }
     line_in_model_to_ = model_start + length;
@@ -453,10 +451,11 @@ void kesl_ansi_text::show_run(const char* text, size_t length) {
     return;
   }
   start_piece();
-  const uint64_t model_start = batch_model_->stored_bytes();
+  const kesl_text_model& model = batch_->model();
+  const uint64_t model_start = model.stored_bytes();
   batch_->append_plain_line_piece(text, length);
   // Without a tab, only dropped leading line feeds make the model store less.
-  finish_piece(text, length, true, batch_model_->stored_bytes() - model_start == length, model_start);
+  finish_piece(text, length, true, model.stored_bytes() - model_start == length, model_start);
 }
 
 void kesl_ansi_text::show_text(const char* text, size_t length, bool one_line) {
@@ -468,7 +467,7 @@ void kesl_ansi_text::show_text(const char* text, size_t length, bool one_line) {
   bool lent = false;
   uint64_t model_start = 0;
   if (!suspended_) {
-    const kesl_text_model* model = batch_ ? batch_model_ : output_model();
+    const kesl_text_model* model = batch_ ? &batch_->model() : output_model();
     uint64_t tabs_before = 0;
     if (model) {
       model_start = model->stored_bytes();
@@ -510,7 +509,7 @@ void kesl_ansi_text::add_to_pending(const char* text, size_t length, bool lent, 
 // The pending run can no longer be lent: it takes its own copy of the text
 // stored so far.
 void kesl_ansi_text::copy_pending_from_model() {
-  const kesl_text_model* model = batch_ ? batch_model_ : output_model();
+  const kesl_text_model* model = batch_ ? &batch_->model() : output_model();
   pending_.resize(pending_length_);
   size_t copied = 0;
   if (model) {
@@ -580,13 +579,10 @@ void kesl_ansi_text::complete_line() {
     return;
   }
   kesl_text_model::append_batch* const batch = batch_;
-  kesl_text_model* const model = batch_model_;
   batch_ = nullptr;
-  batch_model_ = nullptr;
   batch_palette_ = nullptr;
   batch->unlocked([this] { line_completed(line_.c_str()); });
   batch_ = batch;
-  batch_model_ = model;
   // The hook may have chosen another palette.
   refresh_palette();
   batch_palette_ = &kesl_ansi_current_palette();
@@ -613,7 +609,6 @@ void kesl_ansi_text::clear_all() {
 }
 
 void kesl_ansi_text::suspend_updates() {
-  take_line_from_model();
   if (suspended_) {
     kesl_log_at(2, "Error in kesl_ansi_display::suspend_updates(), updates already suspended.\n");
     return;
@@ -625,7 +620,6 @@ void kesl_ansi_text::suspend_updates() {
 }
 
 void kesl_ansi_text::resume_updates() {
-  take_line_from_model();
   if (!suspended_) {
     kesl_log_at(2, "Error in kesl_ansi_display::resume_updates(), updates not suspended.\n");
     return;
@@ -642,7 +636,7 @@ void kesl_ansi_text::resume_updates() {
   saved_position_valid_ = false;
   // The replay left the view in the last record's colours; new text must
   // come in the current ones, which may have changed since.
-  output_colors(rgb_color(current_rgb_), background_for(flags_));
+  output_colors(kesl_color::from_rgb(current_rgb_), background_for(flags_));
 }
 
 // What is replayed was recorded while suspended, so it holds its own text;

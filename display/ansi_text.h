@@ -190,10 +190,6 @@ class kesl_ansi_text {
   void take_line_from_model() const;
   void replay(kesl_compact_render_list::position from);
   kesl_render_list_walk all_records();
-  static kesl_color rgb_color(uint32_t rgb) {
-    return kesl_color(static_cast<int32_t>(rgb >> 16), static_cast<int32_t>((rgb >> 8) & 255),
-                      static_cast<int32_t>(rgb & 255));
-  }
   // The view has one background for all its text, so reverse video darkens
   // all of it until the flags change.
   static kesl_color background_for(int flags) {
@@ -239,8 +235,8 @@ class kesl_ansi_text {
 
   mutable std::string line_;
   bool text_received_ = false;
-  // The view's model and its batch while a block goes straight into it.
-  kesl_text_model* batch_model_ = nullptr;
+  // The batch (and with it the view's model) while a block goes straight
+  // into the model.
   kesl_text_model::append_batch* batch_ = nullptr;
   const kesl_ansi_palette* batch_palette_ = nullptr;
   // line_hook_in_use(), asked once per block that goes into the model.

@@ -65,14 +65,8 @@ void kesl_compact_render_list::append_lent(uint64_t model_start, size_t length, 
   char* const header = reserve(max_header_bytes);
   const uint64_t skip = model_start > lent_end_ ? model_start - lent_end_ : 0;
   size_t n = put_attributes(header, kind_lent, rgb, flags, color_code);
-  if (length < 128 && skip < 128) {
-    // The usual record: a short run right after the last one.
-    header[n++] = static_cast<char>(length);
-    header[n++] = static_cast<char>(skip);
-  } else {
-    n += put_varint(header + n, length);
-    n += put_varint(header + n, skip);
-  }
+  n += put_varint(header + n, length);
+  n += put_varint(header + n, skip);
   blocks_.back().used -= max_header_bytes - n;
   lent_end_ = (model_start > lent_end_ ? model_start : lent_end_) + length;
   header_bytes_ += n;

@@ -216,15 +216,6 @@ void kesl_text_model::measure_open_row(const kesl_textctrl_source_line& line) {
 
 namespace {
 
-// Most lines have a few runs of a few bytes each: copied without a call.
-void copy_small(char* to, const char* from, size_t count) {
-  if (count > 16) {
-    std::memcpy(to, from, count);
-    return;
-  }
-  for (size_t i = 0; i < count; ++i) to[i] = from[i];
-}
-
 // How many bytes put_varint() writes for `value`.
 size_t varint_size(size_t value) {
   size_t n = 1;
@@ -246,11 +237,7 @@ size_t put_varint(char* out, size_t value) {
 void kesl_text_model::add_run(size_t start, uint32_t rgb) {
   static_assert(kesl_small_append_buffer::max_append >= 10 + 3, "a run is at most a 10-byte distance and a colour");
   char* run = open_runs_.tail();
-  const size_t distance = start - open_run_start_;
-  size_t n = 0;
-  if (open_run_count_ == 0) n = 0;
-  else if (distance < 128) run[n++] = static_cast<char>(distance);
-  else n = put_varint(run, distance);
+  const size_t n = open_run_count_ > 0 ? put_varint(run, start - open_run_start_) : 0;
   run[n] = static_cast<char>(rgb >> 16);
   run[n + 1] = static_cast<char>(rgb >> 8);
   run[n + 2] = static_cast<char>(rgb);
@@ -268,7 +255,7 @@ void kesl_text_model::close_runs(kesl_textctrl_source_line& line) {
   char* place = arena_.grow_open(line.text, line.length, count_bytes + open_runs_.size());
   if (place) {
     put_varint(place, open_run_count_);
-    copy_small(place + count_bytes, open_runs_.data(), open_runs_.size());
+    std::memcpy(place + count_bytes, open_runs_.data(), open_runs_.size());
     line_open_ = false;
   } else {
     // Only a size past any real memory gets here; an empty line needs no runs.

@@ -169,6 +169,7 @@ class kesl_text_model {
   class append_batch {
    public:
     explicit append_batch(kesl_text_model& model) : model_(model), lock_(model.mutex_) {}
+    kesl_text_model& model() { return model_; }
     // As append_text(text, length).
     void append(const char* text, size_t length) { model_.append_piece(text, length); }
     // The same for a piece known to hold no tab and no carriage return, and
@@ -196,8 +197,7 @@ class kesl_text_model {
   void set_text_colors(const kesl_color& foreground, const kesl_color& background);
   // The same with the foreground as 0xRRGGBB, the way the runs keep it.
   void set_text_colors(uint32_t foreground_rgb, const kesl_color& background) {
-    foreground_ = kesl_color(static_cast<int32_t>(foreground_rgb >> 16), static_cast<int32_t>((foreground_rgb >> 8) & 255),
-                             static_cast<int32_t>(foreground_rgb & 255));
+    foreground_ = kesl_color::from_rgb(foreground_rgb);
     foreground_rgb_ = foreground_rgb & 0xffffff;
     base_background_ = background;
     background_ = background;
@@ -480,9 +480,7 @@ void kesl_text_model::for_each_run(size_t row, F&& f) const {
     const size_t run_end = more ? next_start : line.length;
     const size_t piece_end = run_end < end ? run_end : end;
     if (piece_end > at) {
-      f(line.text + at, piece_end - at,
-        kesl_color(static_cast<int32_t>(rgb >> 16), static_cast<int32_t>((rgb >> 8) & 255),
-                   static_cast<int32_t>(rgb & 255)));
+      f(line.text + at, piece_end - at, kesl_color::from_rgb(rgb));
       at = piece_end;
     }
     if (!more) break;

@@ -13,6 +13,12 @@ struct kesl_color {
   constexpr kesl_color() = default;
   constexpr kesl_color(int32_t red, int32_t green, int32_t blue) : r(red), g(green), b(blue) {}
   constexpr bool operator==(const kesl_color&) const = default;
+
+  // The colour written as 0xRRGGBB (higher bits ignored).
+  static constexpr kesl_color from_rgb(uint32_t rgb) {
+    return kesl_color(static_cast<int32_t>((rgb >> 16) & 255), static_cast<int32_t>((rgb >> 8) & 255),
+                      static_cast<int32_t>(rgb & 255));
+  }
 };
 
 // Reads the first six characters of `text` as hex digits RRGGBB; characters
